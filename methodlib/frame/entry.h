@@ -1,0 +1,35 @@
+// What an entry point knows of itself, and the handlers that the catalogue binds it to.
+#pragma once
+
+#include "frame.h"
+
+namespace kyt {
+
+enum class Kind { I, IB, IS, IA, IL, II, C, CB, CS, CA, CL, CI, None };
+
+enum class ClassWord {
+  SHORT, INTEGER, FLOAT, REAL, DECIMAL, STRING, BYTESEQUENCE, BOOLEAN, DATE, TIME, TIMESTAMP,
+  TUPLE, VQL_COMPOSITE2, COMPOSITE, SESSION, TRANSACTION, STORE, FAMILYMANAGER, LOCALE, FILE,
+  LONGTRANSACTION, WORKSPACE, VERSION, JOURNAL, SYSTEMSTATS, TIMEPOINT, CHRONO, ACCESSGROUP,
+  ACCESSPRIV
+};
+
+struct EntryPoint {
+  int id;                  // method identifier, 0 for a named-only entry point
+  ClassWord classWord;
+  Kind kind;
+  const char *method;      // method word, "" for an identifier without a name
+  const char *selfName;    // VQL_MTD_<CLASS>_<KIND>_<METHOD>, "" without a name
+  const char *reportName;  // the name its reports carry
+  int line;                // its row in the catalogue: the site number of a stub's report
+};
+
+using Handler = int (*)(const EntryPoint &self, MethodContext *ctx, ValueCell **argv,
+                        ResultArea *area, ValueCell *result);
+
+// The handlers of the catalogue's last column.
+int handlePENDING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleNOOP(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleUNSUPPORTED(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+
+}  // namespace kyt

@@ -1,0 +1,477 @@
+#include "host.h"
+
+#include <server/kytrov.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+
+namespace kythost {
+
+// ---- catalogue -----------------------------------------------------------------------------------
+
+std::string CatalogueRow::symbol() const {
+  if (id == 0) return selfName;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "vql%04X", id);
+  return buf;
+}
+
+namespace {
+// The rows as plain data: one constant table, turned into CatalogueRows once.
+struct RawRow {
+  int id;
+  const char *classWord, *kind, *method, *selfName, *reportName, *handler;
+};
+#define KYT_SELF(cls, kind, method) "VQL_MTD_" #cls "_" #kind "_" #method
+#define KYT_METHOD(id, cls, kind, method, handler) \
+  {0x##id, #cls, #kind, #method, KYT_SELF(cls, kind, method), KYT_SELF(cls, kind, method), #handler},
+#define KYT_METHOD_AS(id, cls, kind, method, handler, reported) \
+  {0x##id, #cls, #kind, #method, KYT_SELF(cls, kind, method), reported, #handler},
+#define KYT_UNNAMED(id, cls, handler) {0x##id, #cls, "", "", "", "", #handler},
+#define KYT_NAMED(cls, kind, method, handler) \
+  {0, #cls, #kind, #method, KYT_SELF(cls, kind, method), KYT_SELF(cls, kind, method), #handler},
+#define KYT_NAMED_AS(cls, kind, method, handler, reported) \
+  {0, #cls, #kind, #method, KYT_SELF(cls, kind, method), reported, #handler},
+constexpr RawRow kRows[] = {
+#include "catalogue.def"
+};
+}  // namespace
+
+const std::vector<CatalogueRow> &catalogue() {
+  static const std::vector<CatalogueRow> rows = [] {
+    std::vector<CatalogueRow> r;
+    for (const RawRow &raw : kRows)
+      r.push_back({raw.id, raw.classWord, raw.kind, raw.method, raw.selfName, raw.reportName, raw.handler});
+    return r;
+  }();
+  return rows;
+}
+
+const CatalogueRow *findRow(std::string_view name) {
+  if (name.size() == 7 && name.substr(0, 3) == "vql") name.remove_prefix(3);
+  if (name.size() == 4 && name.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos) {
+    int id = std::stoi(std::string(name), nullptr, 16);
+    for (const auto &row : catalogue())
+      if (row.id == id) return &row;
+    return nullptr;
+  }
+  for (const auto &row : catalogue())
+    if (!row.selfName.empty() && row.selfName == name) return &row;
+  return nullptr;
+}
+
+// ---- library -------------------------------------------------------------------------------------
+
+std::string Library::defaultPath() {
+  if (const char *env = std::getenv("KYT_METHOD_LIBRARY")) return env;
+  return KYT_METHOD_LIBRARY_PATH;
+}
+
+Library::Library(const std::string &path) {
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) throw std::runtime_error(std::string("cannot load the method library: ") + dlerror());
+  oversion_ = static_cast<const int32_t *>(symbol("oversion"));
+  mnum_ = static_cast<const int32_t *>(symbol("mnum"));
+  advc_ = static_cast<const MethodEntry *>(symbol("advc"));
+  if (!oversion_ || !mnum_ || !advc_) throw std::runtime_error("the method library lacks its data exports");
+}
+
+Library::~Library() {
+  if (handle_) dlclose(handle_);
+}
+
+void *Library::symbol(const char *name) const { return dlsym(handle_, name); }
+
+MethodEntry Library::entry(std::string_view nameOrId) const {
+  const CatalogueRow *row = findRow(nameOrId);
+  if (!row) return nullptr;
+  if (row->id) return advc_[row->id - 1];  // the server reaches numbered methods through advc
+  return reinterpret_cast<MethodEntry>(symbol(row->selfName.c_str()));
+}
+
+// ---- values --------------------------------------------------------------------------------------
+
+namespace {
+ValueCell cell(uint16_t family, uint16_t cls) { return ValueCell{family, cls, 0, {}}; }
+ValueCell system(uint16_t cls) { return cell(KYT_SYSTEM_FAMILY, cls); }
+}  // namespace
+
+void *Values::keep(const void *bytes, size_t size) {
+  bodies_.emplace_back(static_cast<const char *>(bytes), size);
+  bodies_.back().push_back('\0');
+  return bodies_.back().data();
+}
+
+ValueCell Values::nil() const { return vql_NilOid; }
+ValueCell Values::empty() const { return cell(0, KYT_EMPTY); }
+ValueCell Values::boolean(bool b) const { return b ? vql_TrueOid : vql_FalseOid; }
+ValueCell Values::shortValue(int16_t v) const {
+  ValueCell c = system(KYT_SHORT);
+  c.payload.i = v;
+  return c;
+}
+ValueCell Values::integer(int32_t v) const {
+  ValueCell c = system(KYT_INTEGER);
+  c.payload.i = v;
+  return c;
+}
+ValueCell Values::floatValue(float v) const {
+  ValueCell c = system(KYT_FLOAT);
+  c.payload.f = v;
+  return c;
+}
+ValueCell Values::real(double v) {
+  ValueCell c = system(KYT_REAL);
+  c.payload.p = keep(&v, sizeof v);
+  return c;
+}
+ValueCell Values::string(std::string_view text) {
+  ValueCell c = system(KYT_STRING);
+  c.payload.p = keep(text.data(), text.size());
+  return c;
+}
+ValueCell Values::bytes(std::string_view bytes) {
+  ByteSequenceValue v{static_cast<uint32_t>(bytes.size()),
+                      static_cast<uint8_t *>(keep(bytes.data(), bytes.size()))};
+  ValueCell c = system(KYT_BYTESEQUENCE);
+  c.payload.p = keep(&v, sizeof v);
+  return c;
+}
+ValueCell Values::decimal(std::string_view text, int precision, int scale) {
+  bool negative = !text.empty() && text[0] == '-';
+  std::string digits;
+  int fraction = -1;
+  for (char ch : text) {
+    if (ch == '.') fraction = 0;
+    else if (ch >= '0' && ch <= '9') {
+      digits += ch;
+      if (fraction >= 0) ++fraction;
+    }
+  }
+  if (fraction < 0) fraction = 0;
+  while (fraction < scale) digits += '0', ++fraction;
+  while (fraction > scale) digits.pop_back(), --fraction;
+  while (static_cast<int>(digits.size()) < precision) digits.insert(digits.begin(), '0');
+  digits = digits.substr(digits.size() - precision);
+  // Packed: high nibble first; an even precision starts with a zero nibble; sign last.
+  const int length = precision / 2 + 1;
+  std::string nibbles(static_cast<size_t>(length * 2 - 1 - precision), '0');
+  nibbles += digits;
+  std::string packed(static_cast<size_t>(length), '\0');
+  for (int i = 0; i < length; ++i) {
+    int hi = nibbles[2 * i] - '0';
+    int lo = (2 * i + 1 < static_cast<int>(nibbles.size())) ? nibbles[2 * i + 1] - '0'
+                                                           : (negative ? KYT_DECIMAL_MINUS : KYT_DECIMAL_PLUS);
+    packed[i] = static_cast<char>(hi << 4 | lo);
+  }
+  DecimalValue v{{'A', static_cast<uint8_t>(length), static_cast<uint8_t>(precision),
+                  static_cast<uint8_t>(scale)},
+                 static_cast<uint8_t *>(keep(packed.data(), packed.size()))};
+  ValueCell c = system(KYT_DECIMAL);
+  c.payload.p = keep(&v, sizeof v);
+  return c;
+}
+ValueCell Values::date(int year, int month, int day) {
+  DateValue d{'G', 1, static_cast<int16_t>(year), static_cast<uint8_t>(month),
+              static_cast<uint8_t>(day), 0};
+  ValueCell c = system(KYT_DATE);
+  c.payload.p = keep(&d, sizeof d);
+  return c;
+}
+namespace {
+TimeRecord timeRecord(int hour, int minute, int second, int microsecond, int zoneKind) {
+  TimeRecord t{};
+  t.hour = static_cast<int16_t>(hour);
+  t.minute = static_cast<int8_t>(minute);
+  t.second = static_cast<uint8_t>(second);
+  t.microsecond = static_cast<uint32_t>(microsecond);
+  t.zoneKind = static_cast<uint8_t>(zoneKind);
+  t.zoneHours = static_cast<int16_t>(standin::locale().zoneHours);
+  t.zoneMinutes = static_cast<int8_t>(standin::locale().zoneMinutes);
+  return t;
+}
+}  // namespace
+ValueCell Values::time(int hour, int minute, int second, int microsecond, int zoneKind) {
+  TimeValue v{6, timeRecord(hour, minute, second, microsecond, zoneKind)};
+  ValueCell c = system(KYT_TIME);
+  c.payload.p = keep(&v, sizeof v);
+  return c;
+}
+ValueCell Values::timestamp(int year, int month, int day, int hour, int minute, int second,
+                            int microsecond, int zoneKind) {
+  TimeStampValue v{6,
+                   DateValue{'G', 1, static_cast<int16_t>(year), static_cast<uint8_t>(month),
+                             static_cast<uint8_t>(day), 0},
+                   timeRecord(hour, minute, second, microsecond, zoneKind)};
+  ValueCell c = system(KYT_TIMESTAMP);
+  c.payload.p = keep(&v, sizeof v);
+  return c;
+}
+ValueCell Values::classObject(int classNumber) const {
+  ValueCell c = system(KYT_CLASS_OBJECT);
+  c.payload.i = classNumber;
+  return c;
+}
+
+// ---- rendering and digests ----------------------------------------------------------------------
+
+namespace {
+std::string hex(const void *p, size_t n) {
+  std::string out;
+  char buf[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", static_cast<const uint8_t *>(p)[i]);
+    out += buf;
+  }
+  return out;
+}
+}  // namespace
+
+std::string render(const ValueCell &c) {
+  char buf[96];
+  switch (c.classNumber) {
+    case KYT_NIL: return "NIL";
+    case KYT_EMPTY: return "EMPTY";
+    case KYT_BOOLEAN: return c.payload.b ? "TRUE" : "FALSE";
+    case KYT_SHORT: return std::to_string(c.payload.s);
+    case KYT_INTEGER: return std::to_string(c.payload.i);
+    case KYT_FLOAT: std::snprintf(buf, sizeof buf, "%g", static_cast<double>(c.payload.f)); return buf;
+    case KYT_REAL: std::snprintf(buf, sizeof buf, "%.17g", *static_cast<const double *>(c.payload.p)); return buf;
+    case KYT_STRING: return std::string("\"") + static_cast<const char *>(c.payload.p) + "\"";
+    case KYT_BYTESEQUENCE: {
+      auto *v = static_cast<const ByteSequenceValue *>(c.payload.p);
+      return "X\"" + hex(v->bytes, v->length) + "\"";
+    }
+    case KYT_DECIMAL: {
+      auto *v = static_cast<const DecimalValue *>(c.payload.p);
+      return "decimal(" + std::to_string(v->type.precision) + "," + std::to_string(v->type.scale) +
+             ") " + hex(v->digits, v->type.length);
+    }
+    case KYT_DATE: {
+      auto *d = static_cast<const DateValue *>(c.payload.p);
+      std::snprintf(buf, sizeof buf, "date %04d-%02d-%02d", d->year, d->month, d->day);
+      return buf;
+    }
+    case KYT_TIME: {
+      auto *t = &static_cast<const TimeValue *>(c.payload.p)->time;
+      std::snprintf(buf, sizeof buf, "time %02d:%02d:%02d.%06u%s", t->hour, t->minute, t->second,
+                    t->microsecond, t->zoneKind == KYT_ZONE_FIXED ? "" : " GMT");
+      return buf;
+    }
+    case KYT_TIMESTAMP: {
+      auto *v = static_cast<const TimeStampValue *>(c.payload.p);
+      std::snprintf(buf, sizeof buf, "timestamp %04d-%02d-%02d %02d:%02d:%02d.%06u", v->date.year,
+                    v->date.month, v->date.day, v->time.hour, v->time.minute, v->time.second,
+                    v->time.microsecond);
+      return buf;
+    }
+    case KYT_CLASS_OBJECT: return "class " + std::to_string(c.payload.i);
+  }
+  std::snprintf(buf, sizeof buf, "{%u, %u, %d}", c.family, c.classNumber, c.payload.i);
+  return buf;
+}
+
+std::string digest(const ValueCell &c) {
+  std::string d = hex(&c, sizeof c);
+  if (!c.payload.p) return d;
+  switch (c.classNumber) {
+    case KYT_REAL: return d + hex(c.payload.p, 8);
+    case KYT_STRING: return d + ":" + static_cast<const char *>(c.payload.p);
+    case KYT_BYTESEQUENCE: {
+      auto *v = static_cast<const ByteSequenceValue *>(c.payload.p);
+      return d + hex(v, sizeof *v) + hex(v->bytes, v->length);
+    }
+    case KYT_DECIMAL: {
+      auto *v = static_cast<const DecimalValue *>(c.payload.p);
+      return d + hex(v, sizeof *v) + hex(v->digits, v->type.length);
+    }
+    case KYT_DATE: return d + hex(c.payload.p, sizeof(DateValue));
+    case KYT_TIME: return d + hex(c.payload.p, sizeof(TimeValue));
+    case KYT_TIMESTAMP: return d + hex(c.payload.p, sizeof(TimeStampValue));
+  }
+  return d;
+}
+
+ValueCell untouched() { return ValueCell{0xEEEE, 0xEEEE, 0, {.u = 0xEEEEEEEE}}; }
+bool isUntouched(const ValueCell &c) {
+  return c.family == 0xEEEE && c.classNumber == 0xEEEE && c.payload.u == 0xEEEEEEEE;
+}
+
+// ---- the rules a method departs from -------------------------------------------------------------
+
+Departures departuresOf(const CatalogueRow &row) {
+  Departures d;
+  if (row.handler == "UNSUPPORTED") d.reportsAndSucceeds = true;
+  return d;
+}
+
+// ---- the checked call ----------------------------------------------------------------------------
+
+namespace {
+
+// Standard output of one run, caught in a temporary file.
+class CaptureOutput {
+ public:
+  CaptureOutput() {
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    saved_ = dup(STDOUT_FILENO);
+    if (file_ && saved_ >= 0) dup2(fileno(file_), STDOUT_FILENO);
+  }
+  std::string finish() {
+    std::fflush(stdout);
+    std::string text;
+    if (saved_ >= 0) {
+      dup2(saved_, STDOUT_FILENO);
+      close(saved_);
+      saved_ = -1;
+    }
+    if (file_) {
+      std::rewind(file_);
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
+      std::fclose(file_);
+      file_ = nullptr;
+    }
+    return text;
+  }
+  ~CaptureOutput() { finish(); }
+
+ private:
+  FILE *file_ = nullptr;
+  int saved_ = -1;
+};
+
+int errorsIn(const std::vector<standin::Report> &reports) {
+  int n = 0;
+  for (const auto &r : reports)
+    if (r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held) ++n;
+  return n;
+}
+
+constexpr int kSweepLimit = 256;
+
+}  // namespace
+
+Host::Host(const std::string &path) : library_(path) {}
+
+CallResult Host::call(std::string_view method, std::vector<ValueCell> args, CallOptions options) {
+  const CatalogueRow *row = findRow(method);
+  MethodEntry fn = row ? library_.entry(method) : nullptr;
+  if (!fn) {
+    CallResult r;
+    r.status = -1;
+    r.violations.push_back("no such method: " + std::string(method));
+    return r;
+  }
+  return call(fn, row->reportName.c_str(), std::move(args), departuresOf(*row), options);
+}
+
+CallResult Host::call(MethodEntry fn, const char *, std::vector<ValueCell> args,
+                      const Departures &departures, CallOptions options) {
+  Run run = [&](ValueCell *result) {
+    std::vector<ValueCell> cells = args;  // the server's cells; the method may write argv[0] back
+    std::vector<ValueCell *> argv;
+    for (auto &c : cells) argv.push_back(&c);
+    argv.push_back(nullptr);
+    int status = fn(standin::context(), argv.data(), options.area, result);
+    if (departures.changesReceiver && !cells.empty()) args[0] = cells[0];
+    return status;
+  };
+  return checked(run, args, departures, options);
+}
+
+CallResult Host::scope(const std::function<int(MethodContext *)> &body, CallOptions options) {
+  Run run = [&](ValueCell *) { return body(standin::context()); };
+  return checked(run, {}, Departures{}, options);
+}
+
+CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
+                         const Departures &departures, const CallOptions &options) {
+  CallResult out;
+  standin::clearReports();
+  standin::clearMisuse();
+  standin::clearFaults();
+  const standin::Counts before = standin::counts();
+  const standin::Snapshot start = standin::snapshot();
+  const std::string receiver = args.empty() ? "" : digest(args[0]);
+  const int64_t allocationsBefore = standin::allocations();
+
+  out.result = untouched();
+  {
+    CaptureOutput capture;
+    out.status = run(&out.result);
+    out.output = capture.finish();
+  }
+  out.allocations = static_cast<int>(standin::allocations() - allocationsBefore);
+  out.reports = standin::reports();
+  const standin::Counts after = standin::counts();
+
+  auto violation = [&](std::string text) { out.violations.push_back(std::move(text)); };
+  for (const auto &m : standin::misuse()) violation("server interface misused: " + m);
+
+  const int errors = errorsIn(out.reports);
+  if (out.status != 0 && !departures.unreportedStatus) {
+    if (errors != 1) violation("status " + std::to_string(out.status) + " with " + std::to_string(errors) + " error reports");
+    else
+      for (const auto &r : out.reports)
+        if ((r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held) && r.code != out.status)
+          violation("status " + std::to_string(out.status) + " but the report says " + std::to_string(r.code));
+  }
+  if (out.status != 0 && departures.unreportedStatus && errors != 0)
+    violation("a status passed on unreported came with " + std::to_string(errors) + " error reports");
+  if (out.status == 0 && errors != (departures.reportsAndSucceeds ? 1 : 0))
+    violation("status 0 with " + std::to_string(errors) + " error reports");
+
+  if (after.areaBlocks.at(KYT_WORK_AREA_POOL) > before.areaBlocks.at(KYT_WORK_AREA_POOL))
+    violation("work pool blocks left: " + std::to_string(after.areaBlocks.at(KYT_WORK_AREA_POOL) - before.areaBlocks.at(KYT_WORK_AREA_POOL)));
+  if (!departures.leavesOpen && after.held != before.held) violation("object-table resources left open");
+  if (!departures.changesReceiver && !args.empty() && digest(args[0]) != receiver)
+    violation("the receiver changed");
+
+  if (options.sweepAllocations && out.allocations > 0) {
+    const standin::Snapshot finish = standin::snapshot();
+    const int limit = std::min(out.allocations, kSweepLimit);
+    for (int n = 1; n <= limit; ++n) {
+      standin::restore(start);
+      standin::clearReports();
+      const std::vector<void *> held = standin::outstandingBlocks();
+      const std::set<void *> heldSet(held.begin(), held.end());
+      standin::failAllocation(n);
+      ValueCell scratch = untouched();
+      int status;
+      {
+        CaptureOutput capture;
+        status = run(&scratch);
+      }
+      standin::clearFaults();
+      const std::string at = "with allocation " + std::to_string(n) + " failing: ";
+      if (status != KYTROV_NO_AREA) violation(at + "status " + std::to_string(status));
+      int areaReports = 0, otherErrors = 0;
+      for (const auto &r : standin::reports())
+        if (r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held)
+          ++(r.code == KYTROV_NO_AREA ? areaReports : otherErrors);
+      if (areaReports != 1 || otherErrors != 0)
+        violation(at + std::to_string(areaReports) + " area reports and " + std::to_string(otherErrors) + " other errors");
+      for (void *b : standin::outstandingBlocks())
+        if (!heldSet.count(b)) {
+          violation(at + "a block leaked");
+          standin::reclaim(b);
+        }
+      if (standin::counts().held != before.held) violation(at + "object-table resources left open");
+      for (const auto &m : standin::misuse()) violation(at + "server interface misused: " + m);
+      standin::clearMisuse();
+    }
+    standin::restore(finish);
+    standin::clearReports();
+  }
+  return out;
+}
+
+}  // namespace kythost

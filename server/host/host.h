@@ -1,0 +1,137 @@
+// The host: loads libkytmethod.so as the server does, builds values, and calls methods through
+// the checked call, which asserts the rules every call must keep.
+#pragma once
+
+#include <kytmethod/records.h>
+#include <server/standin.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kythost {
+
+// One row of the library's catalogue, as the host reads it from the same table.
+struct CatalogueRow {
+  int id = 0;               // 0 for a named-only entry point
+  std::string classWord;
+  std::string kind;         // "" for an identifier without a name
+  std::string method;
+  std::string selfName;     // "" for an identifier without a name
+  std::string reportName;
+  std::string handler;      // PENDING, NOOP, UNSUPPORTED, or the name of a built handler
+  std::string symbol() const;  // the exported name: vqlNNNN or the self-name
+};
+const std::vector<CatalogueRow> &catalogue();
+const CatalogueRow *findRow(std::string_view nameOrId);  // "0469", "vql0469" or a self-name
+
+class Library {
+ public:
+  explicit Library(const std::string &path = defaultPath());
+  ~Library();
+  Library(const Library &) = delete;
+  Library &operator=(const Library &) = delete;
+
+  static std::string defaultPath();  // libkytmethod.so beside the running program's lib folder
+
+  int32_t oversion() const { return *oversion_; }
+  int32_t mnum() const { return *mnum_; }
+  const MethodEntry *advc() const { return advc_; }
+  const void *oversionAddress() const { return oversion_; }
+  const void *mnumAddress() const { return mnum_; }
+  void *symbol(const char *name) const;
+  void *handle() const { return handle_; }
+  MethodEntry entry(std::string_view nameOrId) const;  // null when unknown
+
+ private:
+  void *handle_ = nullptr;
+  const int32_t *oversion_ = nullptr;
+  const int32_t *mnum_ = nullptr;
+  const MethodEntry *advc_ = nullptr;
+};
+
+// Values built by the host; their bodies live as long as the Values object.
+class Values {
+ public:
+  ValueCell nil() const;
+  ValueCell empty() const;
+  ValueCell boolean(bool b) const;
+  ValueCell shortValue(int16_t v) const;
+  ValueCell integer(int32_t v) const;
+  ValueCell floatValue(float v) const;
+  ValueCell real(double v);
+  ValueCell string(std::string_view text);
+  ValueCell bytes(std::string_view bytes);
+  // "12.34" with precision and scale; the digits are packed as the library packs them.
+  ValueCell decimal(std::string_view text, int precision, int scale);
+  ValueCell date(int year, int month, int day);
+  ValueCell time(int hour, int minute, int second, int microsecond, int zoneKind = KYT_ZONE_FIXED);
+  ValueCell timestamp(int year, int month, int day, int hour, int minute, int second,
+                      int microsecond, int zoneKind = KYT_ZONE_FIXED);
+  ValueCell classObject(int classNumber) const;
+
+ private:
+  void *keep(const void *bytes, size_t size);
+  std::deque<std::string> bodies_;
+};
+
+// A plain rendering of a value, for a class the library has no text conversion of.
+std::string render(const ValueCell &cell);
+
+// The cell the host puts in result before a call, to see whether the method wrote it.
+ValueCell untouched();
+bool isUntouched(const ValueCell &cell);
+
+struct CallOptions {
+  ResultArea *area = nullptr;
+  bool sweepAllocations = true;  // rerun with an allocation failure at each allocation
+};
+
+struct CallResult {
+  int status = 0;
+  ValueCell result{};
+  std::vector<standin::Report> reports;
+  std::string output;                   // what the call wrote to standard output
+  std::vector<std::string> violations;  // broken invariants; empty when the call kept them all
+  int allocations = 0;                  // area allocations the call made
+};
+
+// The rules a method is known to depart from; one table for all of them (host.cpp).
+struct Departures {
+  bool unreportedStatus = false;  // passes a server status on without reporting it
+  bool reportsAndSucceeds = false;  // reports one error and still answers 0
+  bool leavesOpen = false;        // its job is to leave a scan or iterator open
+  bool changesReceiver = false;   // changes its collection in place
+};
+Departures departuresOf(const CatalogueRow &row);
+
+class Host {
+ public:
+  explicit Host(const std::string &path = Library::defaultPath());
+
+  Library &library() { return library_; }
+  Values &values() { return values_; }
+
+  // The checked call, by catalogue name or identifier.
+  CallResult call(std::string_view method, std::vector<ValueCell> args, CallOptions options = {});
+  // The checked call of any function with the entry signature, under the given departures.
+  CallResult call(MethodEntry fn, const char *label, std::vector<ValueCell> args,
+                  const Departures &departures, CallOptions options = {});
+  // The checked scope of a shared operation: body runs with the context and answers a status.
+  CallResult scope(const std::function<int(MethodContext *)> &body, CallOptions options = {});
+
+ private:
+  using Run = std::function<int(ValueCell *result)>;
+  CallResult checked(const Run &run, const std::vector<ValueCell> &args,
+                     const Departures &departures, const CallOptions &options);
+
+  Library library_;
+  Values values_;
+};
+
+// A digest of what a value stands for, to tell whether a call changed its receiver.
+std::string digest(const ValueCell &cell);
+
+}  // namespace kythost

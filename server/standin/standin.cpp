@@ -1,0 +1,217 @@
+#include "internal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace standin {
+
+// ---- world -------------------------------------------------------------------------------------
+
+World::World() {
+  session.record.locale = ValueCell{KYT_SYSTEM_FAMILY, KYT_LOCALE, 0, {.i = 1}};
+  session.record.calendar = 'G';
+  relink();
+}
+
+World::World(const World &other) { *this = other; }
+
+World &World::operator=(const World &other) {
+  if (this == &other) return *this;
+  const SessionState &from = other.session;
+  session.dateFormat = from.dateFormat;
+  session.timeFormat = from.timeFormat;
+  session.am = from.am;
+  session.pm = from.pm;
+  session.record = from.record;
+  // Texts that the library set itself stay where it put them; the session's own follow the copy.
+  auto remap = [](char *&p, const std::string &old, std::string &mine) {
+    if (p == old.c_str()) p = mine.data();
+  };
+  remap(session.record.dateFormat, from.dateFormat, session.dateFormat);
+  remap(session.record.timeFormat, from.timeFormat, session.timeFormat);
+  remap(session.record.amText, from.am, session.am);
+  remap(session.record.pmText, from.pm, session.pm);
+  clockSeconds = other.clockSeconds;
+  clockMicroseconds = other.clockMicroseconds;
+  debugOptions = other.debugOptions;
+  held = other.held;
+  return *this;
+}
+
+void World::relink() {
+  session.record.dateFormat = session.dateFormat.data();
+  session.record.timeFormat = session.timeFormat.data();
+  session.record.amText = session.am.data();
+  session.record.pmText = session.pm.data();
+}
+
+namespace {
+
+struct Instrument {
+  World world;
+  MethodContext context{0, 0, nullptr};
+  std::vector<Report> reports;
+  std::vector<Reason> reasons;
+  std::vector<std::string> calls;
+  std::vector<std::string> misuse;
+  struct Fault { std::string function; int remaining; int status; };
+  std::vector<Fault> faults;
+  std::unordered_map<std::string, int> dummy;
+  int allocationFailIn = 0;  // 0: none armed
+  int64_t allocations = 0;
+};
+
+Instrument &instrument() {
+  static Instrument *it = new Instrument();  // never destroyed: the library may call late
+  return *it;
+}
+
+}  // namespace
+
+World &world() { return instrument().world; }
+
+Snapshot snapshot() { return Snapshot{std::make_shared<const World>(world())}; }
+
+void restore(const Snapshot &s) {
+  if (s.world) world() = *s.world;
+}
+
+// ---- reports -------------------------------------------------------------------------------------
+
+const std::vector<Report> &reports() { return instrument().reports; }
+const std::vector<Reason> &reasons() { return instrument().reasons; }
+void clearReports() {
+  instrument().reports.clear();
+  instrument().reasons.clear();
+}
+
+
+void record(Report r) { instrument().reports.push_back(std::move(r)); }
+
+void recordReason(Reason r) { instrument().reasons.push_back(std::move(r)); }
+
+std::string describe(const Report &r) {
+  const char *kind = r.kind == ReportKind::Error      ? "E"
+                     : r.kind == ReportKind::Warning  ? "W"
+                     : r.kind == ReportKind::Security ? "S"
+                                                      : "H";
+  std::string out = std::string(kind) + " " + std::to_string(r.code) + " " +
+                    std::string(messageText(r.code)) + " [" + r.name + "] @" +
+                    std::to_string(r.location);
+  if (!r.inserts.empty()) {
+    out += " {";
+    for (size_t i = 0; i < r.inserts.size(); ++i) {
+      const Insert &in = r.inserts[i];
+      if (i) out += ", ";
+      if (in.tag == KYT_INSERT_INT) out += std::to_string(in.number);
+      else out += (in.tag == KYT_INSERT_CLASS ? "class \"" : "\"") + in.text + "\"";
+    }
+    out += "}";
+  }
+  return out;
+}
+
+// ---- faults and journal --------------------------------------------------------------------------
+
+void failCall(std::string_view function, int nth, int status) {
+  instrument().faults.push_back({std::string(function), nth, status});
+}
+void failAllocation(int nth) { instrument().allocationFailIn = nth; }
+void clearFaults() {
+  instrument().faults.clear();
+  instrument().allocationFailIn = 0;
+}
+
+int enter(const char *function) {
+  Instrument &it = instrument();
+  it.calls.emplace_back(function);
+  int answer = 0;
+  for (auto f = it.faults.begin(); f != it.faults.end();) {
+    if (f->function == function && --f->remaining == 0) {
+      answer = f->status;
+      f = it.faults.erase(f);
+    } else {
+      ++f;
+    }
+  }
+  return answer;
+}
+
+const std::vector<std::string> &calls() { return instrument().calls; }
+void clearCalls() { instrument().calls.clear(); }
+
+
+bool allocationShouldFail() {
+  Instrument &it = instrument();
+  ++it.allocations;
+  return it.allocationFailIn > 0 && --it.allocationFailIn == 0;
+}
+int64_t allocations() { return instrument().allocations; }
+
+// ---- resources and misuse --------------------------------------------------------------------------
+
+void take(Resource r) { ++world().held[r]; }
+void release(Resource r) {
+  if (--world().held[r] < 0) noteMisuse("released a resource that was not taken");
+}
+
+const std::vector<std::string> &misuse() { return instrument().misuse; }
+void noteMisuse(std::string what) { instrument().misuse.push_back(std::move(what)); }
+void clearMisuse() { instrument().misuse.clear(); }
+
+// ---- scene -----------------------------------------------------------------------------------------
+
+MethodContext *context() {
+  MethodContext &c = instrument().context;
+  c.server = &world();
+  return &c;
+}
+LocaleRecord &locale() { return world().session.record; }
+void setZone(int hours, int minutes) {
+  locale().zoneHours = hours;
+  locale().zoneMinutes = minutes;
+}
+void setFormats(std::string date, std::string time) {
+  world().session.dateFormat = std::move(date);
+  world().session.timeFormat = std::move(time);
+  world().relink();
+}
+void setAmPm(std::string am, std::string pm) {
+  world().session.am = std::move(am);
+  world().session.pm = std::move(pm);
+  world().relink();
+}
+void setClock(int32_t seconds, int32_t microseconds) {
+  world().clockSeconds = seconds;
+  world().clockMicroseconds = microseconds;
+}
+void clock(int32_t &seconds, int32_t &microseconds) {
+  seconds = world().clockSeconds;
+  microseconds = world().clockMicroseconds;
+}
+void setDebugOption(std::string path, bool on) {
+  if (on) world().debugOptions.insert(std::move(path));
+  else world().debugOptions.erase(path);
+}
+bool debugOption(const std::vector<std::string> &words) {
+  std::string path;
+  for (const std::string &w : words) path += (path.empty() ? "" : "/") + w;
+  return world().debugOptions.count(path) != 0;
+}
+
+void freeAllBlocks();  // arealib
+void reset() {
+  Instrument &it = instrument();
+  freeAllBlocks();
+  it.world = World();
+  it.reports.clear();
+  it.reasons.clear();
+  it.calls.clear();
+  it.misuse.clear();
+  it.faults.clear();
+  it.allocationFailIn = 0;
+  it.context.schemaChangeFlags = 0;
+}
+
+}  // namespace standin

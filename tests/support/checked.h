@@ -1,0 +1,52 @@
+// What every test of the method library shares: one host per test program, a fresh stand-in
+// for every test, and the checked call whose broken invariants fail the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "host.h"
+
+namespace kyttest {
+
+inline kythost::Host &host() {
+  static kythost::Host *h = new kythost::Host();
+  return *h;
+}
+
+inline void expectKept(const kythost::CallResult &r) {
+  for (const auto &v : r.violations) ADD_FAILURE() << "invariant broken: " << v;
+}
+
+// The checked call: every invariant is asserted, then the outcome is the test's to check.
+inline kythost::CallResult call(std::string_view method, std::vector<ValueCell> args,
+                                kythost::CallOptions options = {}) {
+  auto r = host().call(method, std::move(args), options);
+  expectKept(r);
+  return r;
+}
+
+inline kythost::CallResult scope(const std::function<int(MethodContext *)> &body,
+                                 kythost::CallOptions options = {}) {
+  auto r = host().scope(body, options);
+  expectKept(r);
+  return r;
+}
+
+// Every report of a call on one line each, as the stand-in describes them.
+inline std::vector<std::string> described(const kythost::CallResult &r) {
+  std::vector<std::string> out;
+  for (const auto &rep : r.reports) out.push_back(standin::describe(rep));
+  return out;
+}
+
+class StandIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host();
+    standin::reset();
+  }
+  void TearDown() override { standin::reset(); }
+  kythost::Values &values() { return host().values(); }
+};
+
+}  // namespace kyttest
