@@ -277,7 +277,7 @@ std::string render(const ValueCell &c) {
 }
 
 std::string digest(const ValueCell &c) {
-  std::string d = hex(&c, sizeof c);
+  std::string d = hex(&c, sizeof c) + standin::objectDigest(c);
   if (!c.payload.p) return d;
   switch (c.classNumber) {
     case KYT_REAL: return d + hex(c.payload.p, 8);

@@ -124,4 +124,8 @@ void restore(const Snapshot &snapshot);
 // Blocks still outstanding are freed and the counts start again.
 void reset();
 
+// What the world holds behind an object cell (a collection's elements and kind, say), as text
+// that changes whenever the object changes; empty for a cell with nothing behind it.
+std::string objectDigest(const ValueCell &cell);
+
 }  // namespace standin

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the normal build and runs the demo against the built-in stand-in server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" >/dev/null
+bin=build/default/bin
+echo "== what the server reads from the method library"
+"$bin/kythost" --version
+echo "== the catalogue (first lines of $("$bin/kythost" --catalogue | wc -l))"
+"$bin/kythost" --catalogue | head -n 5

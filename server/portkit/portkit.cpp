@@ -1,0 +1,3 @@
+#include <server/portkit.h>
+
+#include "../standin/internal.h"

@@ -1,0 +1,3 @@
+#include <server/valuelib.h>
+
+#include "../standin/internal.h"
