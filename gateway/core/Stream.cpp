@@ -1,0 +1,216 @@
+#include "core/Stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Exception.h"
+
+namespace {
+
+constexpr int linePieceSize = 4096;
+
+}  // namespace
+
+Stream::Stream() : in(nullptr), out(nullptr), lineTerminator(new String("\n")) {}
+
+Stream::~Stream() {
+    Stream::close();
+    delete lineTerminator;
+}
+
+String* Stream::readLine(int strip) {
+    if (!in) return nullptr;
+    std::unique_ptr<String> line(new String());
+    char piece[linePieceSize];
+    while (std::fgets(piece, sizeof piece, in)) {
+        int n = static_cast<int>(std::strlen(piece));
+        bool endsWithLf = n > 0 && piece[n - 1] == '\n';
+        if (n == linePieceSize - 1 && !endsWithLf) {
+            line->append(piece, n);
+            continue;
+        }
+        if (strip == 1 && endsWithLf) {
+            --n;
+            if (n > 0 && piece[n - 1] == '\r') --n;
+        }
+        line->append(piece, n);
+        return line.release();
+    }
+    return line->length() > 0 ? line.release() : nullptr;
+}
+
+Chunk* Stream::readChunk() {
+    if (!in) return nullptr;
+    std::unique_ptr<Chunk> chunk(new Chunk());
+    std::size_t n = std::fread(chunk->getData(), 1, chunk->getCapacity(), in);
+    if (n == 0) return nullptr;
+    chunk->setLength(static_cast<int>(n));
+    return chunk.release();
+}
+
+int Stream::writeLine(const char* text) {
+    if (!out) return 0;
+    std::fputs(text, out);
+    std::fputs(lineTerminator->getChars(), out);
+    return std::fflush(out);
+}
+
+int Stream::writeLine(const String& text) { return writeLine(text.getChars()); }
+
+int Stream::write(const void* data, int length) {
+    if (!out) return 0;
+    std::fwrite(data, 1, length, out);
+    return std::fflush(out);
+}
+
+int Stream::write(const char* text) {
+    if (!out) return 0;
+    std::fputs(text, out);
+    return std::fflush(out);
+}
+
+int Stream::write(const String& text) { return write(text.getChars()); }
+
+int Stream::getInputFd() { return in ? fileno(in) : -1; }
+
+int Stream::getOutputFd() { return out ? fileno(out) : -1; }
+
+void Stream::close() {
+    if (in) std::fclose(in);
+    if (out && out != in) std::fclose(out);
+    in = out = nullptr;
+}
+
+const String* Stream::setLineTerminator(const char* text) {
+    String* terminator = new String(text);
+    delete lineTerminator;
+    lineTerminator = terminator;
+    return lineTerminator;
+}
+
+StdioStream::StdioStream() {
+    // POSIX has no text mode, so standard input and output are binary already.
+    in = stdin;
+    out = stdout;
+}
+
+StdioStream::~StdioStream() { StdioStream::close(); }
+
+void StdioStream::close() {
+    std::fflush(stdout);
+    in = out = nullptr;
+}
+
+FileStatus::FileStatus(const char* text) : path(text ? new String(text) : nullptr) {}
+
+FileStatus::~FileStatus() { delete path; }
+
+int FileStatus::exists() const {
+    if (!path) return 0;
+    struct stat info;
+    return stat(path->getChars(), &info) == 0 || errno != ENOENT;
+}
+
+int FileStatus::isDirectory() const {
+    struct stat info;
+    return path && stat(path->getChars(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+FileInputStream::FileInputStream(const char* path)
+    : status(new FileStatus(path)), open(false), pending(nullptr), position(0) {
+    std::unique_ptr<FileStatus> guard(status);
+    if (!status->exists()) throw FileNotFoundException(std::strerror(ENOENT));
+    if (status->isDirectory()) throw NameIsDirectoryException(std::strerror(EISDIR));
+    in = std::fopen(path, "r");
+    if (!in) {
+        int error = errno;
+        const char* text = std::strerror(error);
+        if (error == EMFILE) throw TooManyOpenFilesException(text);
+        if (error == EACCES) throw PermissionDeniedException(text);
+        throw IOException(text);
+    }
+    open = true;
+    guard.release();
+}
+
+FileInputStream::~FileInputStream() {
+    FileInputStream::close();
+    delete pending;
+    delete status;
+}
+
+void FileInputStream::close() {
+    Stream::close();
+    open = false;
+}
+
+String* FileInputStream::readLine(int strip) {
+    if (pending && position < pending->length()) {
+        String* rest = pending->substring(position);
+        delete pending;
+        pending = nullptr;
+        position = 0;
+        return rest;
+    }
+    return Stream::readLine(strip);
+}
+
+int FileInputStream::readChar() {
+    if (!pending || position >= pending->length()) {
+        delete pending;
+        pending = nullptr;
+        position = 0;
+        pending = Stream::readLine(0);
+        if (!pending) return -1;
+    }
+    return static_cast<unsigned char>(pending->charAt(position++));
+}
+
+DescriptorStream::~DescriptorStream() { DescriptorStream::close(); }
+
+bool DescriptorStream::attach(int descriptor) {
+    in = fdopen(descriptor, "r");
+    if (!in) {
+        ::close(descriptor);
+        return false;
+    }
+    fd = descriptor;
+    open = true;
+    return true;
+}
+
+int DescriptorStream::write(const void* data, int length) {
+    const char* p = static_cast<const char*>(data);
+    int left = length;
+    while (left > 0) {
+        // MSG_NOSIGNAL: a peer that has gone away is an error here, never a signal.
+        ssize_t n = send(fd, p, left, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw UnexpectedEofException();
+        p += n;
+        left -= static_cast<int>(n);
+    }
+    return length;
+}
+
+int DescriptorStream::write(const char* text) { return write(text, static_cast<int>(std::strlen(text))); }
+
+int DescriptorStream::write(const String& text) { return write(text.getChars(), text.length()); }
+
+int DescriptorStream::writeLine(const char* text) {
+    write(text);
+    return write(*lineTerminator);
+}
+
+int DescriptorStream::writeLine(const String& text) { return writeLine(text.getChars()); }
+
+void DescriptorStream::close() {
+    if (!open) return;
+    Stream::close();  // the FILE owns the descriptor
+    fd = -1;
+    open = false;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdio>
+
+#include "core/Chunk.h"
+#include "core/Object.h"
+#include "core/String.h"
+
+// One interface for every input and output of the program. The base reads and writes C FILEs;
+// subclasses replace the writing, and read through a FILE opened over their descriptor so that
+// line reading is shared.
+class Stream : public Object {
+public:
+    Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream() override;
+
+    // The next line as a new String, or null at the end of the input. With strip exactly 1, a
+    // trailing LF and a CR before it are removed.
+    virtual String* readLine(int strip);
+    // Up to 1024 bytes as a new Chunk, or null at the end of the input.
+    virtual Chunk* readChunk();
+    virtual int writeLine(const char* text);
+    virtual int writeLine(const String& text);
+    virtual int write(const void* data, int length);
+    virtual int write(const char* text);
+    virtual int write(const String& text);
+    virtual int getInputFd();
+    virtual int getOutputFd();
+    virtual void close();
+    const String* setLineTerminator(const char* text);
+
+protected:
+    std::FILE* in;
+    std::FILE* out;
+    String* lineTerminator;
+};
+
+// Standard input and output. Destroying or closing it leaves both open for later readers and
+// writers of the process.
+class StdioStream : public Stream {
+public:
+    StdioStream();
+    ~StdioStream() override;
+    void close() override;
+};
+
+// Whether a path exists and whether it names a folder.
+class FileStatus {
+public:
+    explicit FileStatus(const char* path);
+    FileStatus(const FileStatus&) = delete;
+    FileStatus& operator=(const FileStatus&) = delete;
+    virtual ~FileStatus();
+
+    // 0 only for a null path or one that stat reports missing.
+    int exists() const;
+    int isDirectory() const;
+    const String* getPath() const { return path; }
+
+private:
+    String* path;
+};
+
+// A file read in text mode; opening failures are exceptions of the IOException family.
+class FileInputStream : public Stream {
+public:
+    explicit FileInputStream(const char* path);
+    ~FileInputStream() override;
+
+    String* readLine(int strip) override;
+    void close() override;
+    // The next byte of the file, or -1 at its end.
+    int readChar();
+
+private:
+    FileStatus* status;
+    bool open;
+    String* pending;
+    int position;
+};
+
+// A connection over a stream socket: reads through a FILE over the descriptor, writes go straight
+// to the descriptor and loop until every byte is out. The FILE owns the descriptor, so closing
+// closes it once.
+class DescriptorStream : public Stream {
+public:
+    ~DescriptorStream() override;
+
+    using Stream::write;
+    using Stream::writeLine;
+    int writeLine(const char* text) override;
+    int writeLine(const String& text) override;
+    int write(const void* data, int length) override;
+    int write(const char* text) override;
+    int write(const String& text) override;
+    void close() override;
+
+protected:
+    DescriptorStream() = default;
+    // Takes the connected descriptor; false (with the descriptor closed) when no FILE can be
+    // made of it.
+    bool attach(int descriptor);
+
+    int fd = -1;
+    bool open = false;
+};
