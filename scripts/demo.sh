@@ -3,10 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake --preset default >/dev/null
+cmake --preset default "$@" >/dev/null
 cmake --build --preset default -j "$(nproc)" >/dev/null
 bin=build/default/bin
 echo "== what the server reads from the method library"
 "$bin/kythost" --version
 echo "== the catalogue (first lines of $("$bin/kythost" --catalogue | wc -l))"
-"$bin/kythost" --catalogue | head -n 5
+"$bin/kythost" --catalogue | sed -n 1,5p
+echo "== examples/tour.kyt"
+"$bin/kythost" examples/tour.kyt

@@ -2,11 +2,15 @@
 //   kythost --version      what the host reads from the library at load
 //   kythost --catalogue    one line per entry point: identifier, self-name, and "pending"
 //                          for one whose behaviour is not built yet
-#include "host.h"
-
+//   kythost SCRIPT | -     runs a script of method calls (script.h) against the stand-in
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iostream>
+
+#include "host.h"
+#include "script.h"
 
 namespace {
 
@@ -41,7 +45,17 @@ int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--catalogue") == 0) return listCatalogue();
     kythost::Host host;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return version(host);
-    std::fprintf(stderr, "usage: kythost --version | --catalogue\n");
+    if (argc == 2 && argv[1][0] != '-') {
+      std::ifstream in(argv[1]);
+      if (!in) {
+        std::fprintf(stderr, "kythost: cannot read %s\n", argv[1]);
+        return 2;
+      }
+      return kythost::Script(host).run(in, std::cout, std::cerr) ? 1 : 0;
+    }
+    if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "-") == 0))
+      return kythost::Script(host).run(std::cin, std::cout, std::cerr) ? 1 : 0;
+    std::fprintf(stderr, "usage: kythost --version | --catalogue | SCRIPT | -\n");
     return 2;
   } catch (const std::exception &e) {
     std::fprintf(stderr, "kythost: %s\n", e.what());
