@@ -1,5 +1,6 @@
 #include <server/portkit.h>
 
+#include <cstdio>
 #include <cstring>
 
 extern "C" int SIputrec(const char *text, FILE *stream) {
