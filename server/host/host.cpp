@@ -304,9 +304,37 @@ bool isUntouched(const ValueCell &c) {
 
 // ---- the rules a method departs from -------------------------------------------------------------
 
+namespace {
+struct DepartureRow {
+  const char *method;  // the method word; the rule holds for every class and kind that has it
+  Departures departures;
+};
+constexpr Departures kLeavesOpen{.leavesOpen = true};
+constexpr Departures kInPlace{.changesReceiver = true};
+// Every method known to depart from a rule of the checked call, and the rule it departs from.
+constexpr DepartureRow kDepartures[] = {
+    {"OPEN", kLeavesOpen},           {"CREATEITERATOR", kLeavesOpen},
+    {"DIRECTADD", kInPlace},         {"DIRECTREMOVE", kInPlace},
+    {"HEAD", kInPlace},              {"TAIL", kInPlace},
+    {"NEXT", kInPlace},              {"PREVIOUS", kInPlace},
+    {"SKIPFORWARD", kInPlace},       {"SKIPBACKWARD", kInPlace},
+    {"INSERTFIRST", kInPlace},       {"INSERTLAST", kInPlace},
+    {"REMOVEFIRST", kInPlace},       {"REMOVELAST", kInPlace},
+    {"INSERTELEMENTAT", kInPlace},   {"REMOVEELEMENTAT", kInPlace},
+    {"REPLACEELEMENTAT", kInPlace},
+};
+}  // namespace
+
 Departures departuresOf(const CatalogueRow &row) {
   Departures d;
   if (row.handler == "UNSUPPORTED") d.reportsAndSucceeds = true;
+  for (const DepartureRow &r : kDepartures)
+    if (row.method == r.method) {
+      d.leavesOpen |= r.departures.leavesOpen;
+      d.changesReceiver |= r.departures.changesReceiver;
+      d.unreportedStatus |= r.departures.unreportedStatus;
+      d.reportsAndSucceeds |= r.departures.reportsAndSucceeds;
+    }
   return d;
 }
 
@@ -347,6 +375,15 @@ class CaptureOutput {
   FILE *file_ = nullptr;
   int saved_ = -1;
 };
+
+// A resource of the object table that the call took and did not give back.
+bool roseAbove(const standin::Counts &before, const standin::Counts &after) {
+  for (const auto &[resource, n] : after.held) {
+    auto was = before.held.find(resource);
+    if (n > (was == before.held.end() ? 0 : was->second)) return true;
+  }
+  return false;
+}
 
 int errorsIn(const std::vector<standin::Report> &reports) {
   int n = 0;
@@ -431,7 +468,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
 
   if (after.areaBlocks.at(KYT_WORK_AREA_POOL) > before.areaBlocks.at(KYT_WORK_AREA_POOL))
     violation("work pool blocks left: " + std::to_string(after.areaBlocks.at(KYT_WORK_AREA_POOL) - before.areaBlocks.at(KYT_WORK_AREA_POOL)));
-  if (!departures.leavesOpen && after.held != before.held) violation("object-table resources left open");
+  if (!departures.leavesOpen && roseAbove(before, after)) violation("object-table resources left open");
   if (!departures.changesReceiver && !args.empty() && digest(args[0]) != receiver)
     violation("the receiver changed");
 
@@ -464,7 +501,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
           violation(at + "a block leaked");
           standin::reclaim(b);
         }
-      if (standin::counts().held != before.held) violation(at + "object-table resources left open");
+      if (roseAbove(before, standin::counts())) violation(at + "object-table resources left open");
       for (const auto &m : standin::misuse()) violation(at + "server interface misused: " + m);
       standin::clearMisuse();
     }

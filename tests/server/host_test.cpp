@@ -142,3 +142,18 @@ TEST_F(StandIn, StandardOutputOfTheCallIsCaught) {
 }
 
 }  // namespace
+
+namespace {
+
+int closesAScanTakenBefore(MethodContext *, ValueCell **, ResultArea *, ValueCell *) {
+  standin::release(standin::Resource::Scan);
+  return 0;
+}
+
+TEST_F(StandIn, GivingBackWhatAnEarlierCallTookIsNoLeak) {
+  standin::take(standin::Resource::Scan);
+  auto r = kyttest::host().call(closesAScanTakenBefore, "close", {values().nil()}, kythost::Departures{});
+  EXPECT_TRUE(r.violations.empty());
+}
+
+}  // namespace
