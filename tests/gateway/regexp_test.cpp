@@ -20,6 +20,8 @@ struct MatchCase {
     std::vector<Group> groups;  // group 0 (the whole match), then 1, 2, ...; the rest took no part
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.pattern << " on " << c.text; }
+
 class GatewayRegexpMatch : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(GatewayRegexpMatch, FindsTheLeftmostLongestAndItsGroups) {
@@ -114,6 +116,8 @@ struct ErrorCase {
     std::string pattern;
     const char* message;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class GatewayRegexpError : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace gwtest {
 
@@ -66,5 +67,25 @@ std::string readAll(int fd, int timeoutMs = 5000);
 // Runs body in a child process inside new namespaces (CLONE_NEWNET, CLONE_NEWUTS...); the child's
 // exit status: body's return value, 125 when the namespaces could not be made, 124 on timeout.
 int runInNamespaces(int flags, const std::function<int()>& body, int timeoutMs = 20000);
+
+}  // namespace gwtest
+
+namespace gwtest {
+
+// Brings the loopback interface of the current network namespace up.
+bool loopbackUp();
+
+// Starts path with args and env (exact, nothing inherited), stdin from stdinFile and stdout to
+// stdoutFile (either may be empty: /dev/null); waits up to timeoutMs. Its exit status, or -1
+// when it had to be killed.
+int runProgram(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const std::string& stdinFile, const std::string& stdoutFile, int timeoutMs = 20000);
+
+// Starts path in the background; its pid.
+int startProgram(const std::string& path, const std::vector<std::string>& args);
+void stopProgram(int pid);
+
+// Waits up to timeoutMs for a file to exist.
+bool waitForFile(const std::string& path, int timeoutMs = 5000);
 
 }  // namespace gwtest
