@@ -13,7 +13,7 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 for target in fuzz/gateway/*_fuzz.cpp; do
   name=$(basename "$target" .cpp)
   sources=("${core[@]}")
-  [[ -d gateway/program && "$name" == cgi* ]] && sources+=(gateway/program/BrimoraCGI.cpp gateway/program/RequestInfo.cpp)
+  [[ "$name" == cgi* ]] && sources+=(gateway/program/BrimoraCGI.cpp gateway/program/RequestInfo.cpp)
   clang++ "${flags[@]}" "${sources[@]}" "$target" -o "$out/$name"
   corpus="$out/corpus-$name"
   mkdir -p "$corpus"
