@@ -255,31 +255,23 @@ void RequestInfo::sendGetError() {
 }
 
 void RequestInfo::sendLogoutRequest() {
-    String line("SESS ");
-    line.appendInt(sessionId);
-    command(line.getChars());
-    readServerResponse();
-    line = "LGOT";
+    String line("LGOT");
     if (const String* html = nonEmpty(getSystemVar("html"))) {
         line.appendChar(' ');
         line.append(*html);
     }
-    command(line.getChars());
-    readServerResponse();
-    sendSystemVars();
-    sendUserVars();
-    command("DONE");
-    readServerResponse();
-    readServerResponse();
-    copyAnswer();
+    sendInSession(line.getChars());
 }
 
-void RequestInfo::sendGetRequest() {
+void RequestInfo::sendGetRequest() { sendInSession("EXEC"); }
+
+// SESS n, then the request's own command, the variables, DONE and the answer.
+void RequestInfo::sendInSession(const char* request) {
     String line("SESS ");
     line.appendInt(sessionId);
     command(line.getChars());
     readServerResponse();
-    command("EXEC");
+    command(request);
     readServerResponse();
     sendSystemVars();
     sendUserVars();

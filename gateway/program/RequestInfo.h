@@ -53,6 +53,7 @@ public:
 
 private:
     void command(const char* text);
+    void sendInSession(const char* request);
     void sendValue(const char* command, const char* name, const String& value);
 
     PropertyList systemVars;

@@ -103,6 +103,21 @@ std::string readFor(int fd, std::size_t n, int timeoutMs) {
 
 std::string readAll(int fd, int timeoutMs) { return readFor(fd, static_cast<std::size_t>(-1), timeoutMs); }
 
+// The exit status of child, or timedOut after killing it when it outlives timeoutMs.
+int waitFor(pid_t child, int timeoutMs, int timedOut) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return timedOut;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int runInNamespaces(int flags, const std::function<int()>& body, int timeoutMs) {
     pid_t child = fork();
     if (child == 0) {
@@ -114,17 +129,7 @@ int runInNamespaces(int flags, const std::function<int()>& body, int timeoutMs) 
         }
         _exit(code);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return 124;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return waitFor(child, timeoutMs, 124);
 }
 
 }  // namespace gwtest
@@ -174,17 +179,7 @@ int runProgram(const std::string& path, const std::vector<std::string>& args, co
         execve(path.c_str(), a.data(), e.data());
         _exit(127);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return waitFor(child, timeoutMs, -1);
 }
 
 int startProgram(const std::string& path, const std::vector<std::string>& args) {
