@@ -1,0 +1,139 @@
+// The texts that the stream printers and the print-to-string engine share, so that PRINT and
+// CONVERTTOSTRING of a value cannot drift apart, and the placeholder of the class printers.
+#include <kytmethod/print.h>
+#include <kytmethod/print_messages.h>
+#include <server/portkit.h>
+#include <server/valuelib.h>
+
+#include <cstdio>
+
+#include "frame.h"
+
+namespace kyt::print {
+
+namespace {
+constexpr int kFile = file::ValuePrint;
+
+struct Escape {
+  char from;
+  char to;
+};
+constexpr Escape kEscapes[] = {{'\a', 'a'}, {'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\v', 'v'},
+                               {'\f', 'f'}, {'\r', 'r'}, {'"', '"'},  {'\\', '\\'}};
+}  // namespace
+
+void Sink::put(char c) {
+  if (stream_) {
+    std::putc(c, stream_);
+    return;
+  }
+  if (length_ + 1 >= capacity_) {
+    cut_ = true;
+    return;
+  }
+  buffer_[length_++] = c;
+  buffer_[length_] = '\0';
+}
+
+void Sink::text(const char *s) {
+  if (stream_) {
+    SIputrec(s, stream_);
+    return;
+  }
+  while (*s && !cut_) put(*s++);
+}
+
+void quotedText(Sink &out, const char *text) {
+  out.put('"');
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p && !out.cut(); ++p) {
+    const Escape *escape = nullptr;
+    for (const Escape &e : kEscapes)
+      if (static_cast<unsigned char>(e.from) == *p) escape = &e;
+    if (escape) {
+      out.put('\\');
+      out.put(escape->to);
+    } else if (*p < 32 || *p == 127) {
+      out.put('\\');
+      out.put(static_cast<char>('0' + (*p >> 6)));
+      out.put(static_cast<char>('0' + ((*p >> 3) & 7)));
+      out.put(static_cast<char>('0' + (*p & 7)));
+    } else {
+      out.put(static_cast<char>(*p));
+    }
+  }
+  out.put('"');
+}
+
+void byteText(Sink &out, const ByteSequenceValue *bytes, bool quoted) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  if (quoted) out.text("X\"");
+  for (uint32_t i = 0; i < bytes->length && !out.cut(); ++i) {
+    if (!quoted && i > 0) out.text(i % 16 == 0 ? "\n" : i % 8 == 0 ? "  " : " ");
+    out.put(kDigits[bytes->bytes[i] >> 4]);
+    out.put(kDigits[bytes->bytes[i] & 15]);
+  }
+  if (quoted) out.put('"');
+}
+
+bool isNumberClass(int classNumber) {
+  switch (classNumber) {
+    case KYT_SHORT: case KYT_INTEGER: case KYT_FLOAT: case KYT_BOOLEAN: case KYT_REAL:
+    case KYT_DECIMAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool numberText(MethodContext *ctx, int cls, const ValueCell *value, char (&buffer)[kNumberText]) {
+  switch (cls) {
+    case KYT_SHORT:
+      std::snprintf(buffer, sizeof buffer, "%d", value->payload.s);
+      return true;
+    case KYT_INTEGER:
+      std::snprintf(buffer, sizeof buffer, "%d", value->payload.i);
+      return true;
+    case KYT_FLOAT:
+      std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(value->payload.f));
+      return true;
+    case KYT_REAL:
+      std::snprintf(buffer, sizeof buffer, "%.15g", *static_cast<const double *>(value->payload.p));
+      return true;
+    case KYT_BOOLEAN:
+      std::snprintf(buffer, sizeof buffer, "%s", value->payload.b ? "TRUE" : "FALSE");
+      return true;
+    case KYT_DECIMAL: {
+      ValueCell text = cellOf(KYT_STRING, static_cast<void *>(buffer));
+      int status = 0;
+      buffer[0] = '\0';
+      return vql_Cnv2op(ctx, &status, value, &text) == 0 && status == 0;
+    }
+    default:
+      buffer[0] = '\0';
+      return false;
+  }
+}
+
+void emptyMark(MethodContext *ctx, const ValueCell *collection, char (&buffer)[48]) {
+  buffer[0] = '\0';
+  if (!vql_RovwOptCheckDebug(ctx, "boo", "printset", "isempty", nullptr)) return;
+  if (!collection)
+    std::snprintf(buffer, sizeof buffer, "[NULL]");
+  else if (isEmpty(collection))
+    std::snprintf(buffer, sizeof buffer, "[VoidOid]");
+  else
+    std::snprintf(buffer, sizeof buffer, "[%d::%d::%d]", collection->family,
+                  collection->classNumber, collection->payload.i);
+}
+
+int printPending(MethodContext *ctx, const ValueCell *, const Style &style, FILE *, const char *,
+                 const ValueCell *) {
+  return report(ctx, KYT_HERE(kFile), msg::NotSupported, style.name);
+}
+
+int textPending(MethodContext *ctx, const ValueCell *, const Style &style, ResultArea *,
+                ValueCell *, char *, int) {
+  return report(ctx, KYT_HERE(kFile), msg::NotSupported, style.name);
+}
+
+}  // namespace kyt::print

@@ -1,0 +1,213 @@
+// The print engines: values and collections as text, written to standard output or to a File
+// (PRINT, PRINTTOFILE), or built as a String result or appended to a caller's buffer
+// (CONVERTTOSTRING and the texts of other classes).
+#pragma once
+
+#include <kytmethod/records.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- printing to a stream ----------------------------------------------------------------------
+
+// Writes one value to standard output (file null) or to the File's stream. quoted 1 gives the
+// quoted String and ByteSequence forms; noView 1 prints an instance without the view of the
+// call's target class; newline 1 ends the text with a newline. Every print ends with a flush.
+// 0 or the reported code.
+int vql_RovINfPrintValue(MethodContext *ctx, const ValueCell *value, const ValueCell *file,
+                         int quoted, int noView, int newline);
+
+// Writes a collection: the kind word ("Bag", "Set", "Array", "List"), then its elements laid
+// out by elementClass; format 1 quotes String and ByteSequence elements. "NIL" or "EMPTY" for a
+// collection without elements. 0 or the reported code.
+int vql_RovINfPrintSet(MethodContext *ctx, ValueCell *collection, const ValueCell *file,
+                       int elementClass, int format, const char *kindWord);
+
+// "NIL" for NIL; any other value is reported (1204580) and nothing printed. Both answer 0.
+int vql_RovINfPrintLocaleDefault(MethodContext *ctx, const ValueCell *value, FILE *stream);
+int vql_RovINfPrintFileDefault(MethodContext *ctx, const ValueCell *value, FILE *stream);
+
+// Whether a File may be written (read): 0, or 1204512 (not open) or 1204507 (open the other
+// way), reported through vql_RovINfFileError under methodName.
+int vql_RovINfFileWriteStatus(MethodContext *ctx, const char *methodName,
+                              const char *operationName, FileRecord *file);
+int vql_RovINfFileReadStatus(MethodContext *ctx, const char *methodName,
+                             const char *operationName, FileRecord *file);
+
+// Reports a file error with the inserts its code takes; codes without inserts of their own
+// report nothing.
+void vql_RovINfFileError(MethodContext *ctx, const char *methodName, int code, const char *text1,
+                         const char *text2);
+
+// ---- print-to-string -------------------------------------------------------------------------------
+//
+// Every routine answers 0, a reported code, or -1 when the text was cut at 65,535 characters.
+// An appending routine adds to dst, a caller's buffer of at least 65,536 bytes.
+
+// The text of a collection as a String result (append 0) or added to dst (append 1).
+int vql_RovINfPrintToStringSet(MethodContext *ctx, ValueCell *collection, ResultArea *area,
+                               ValueCell *result, int elementClass, int format,
+                               const char *kindWord, char *dst, int append);
+
+// Appends one value by its declared class identifier {family, 1, class number}.
+int vql_RovINfPrintToStringSingle(MethodContext *ctx, const ValueCell *value,
+                                  const ValueCell *declaredClass, char *dst);
+
+// Appends a multi-valued property: the kind word of propertyFlags, then its elements.
+int vql_RovINfPrintToStringMulti(MethodContext *ctx, ValueCell *collection,
+                                 const ValueCell *elementClass, char *dst, uint32_t propertyFlags,
+                                 int arraySize);
+
+// The text of an instance, as a String result or appended to dst.
+int vql_RovINfPrintToStringInstance(MethodContext *ctx, const ValueCell *instance,
+                                    const ValueCell *view, const char *indent, ResultArea *area,
+                                    ValueCell *result, char *dst, int append, int allSelectors);
+
+// Appends the link text of an object reference.
+int vql_RovINfPrintToStringLink(MethodContext *ctx, const ValueCell *reference, char *dst);
+
+// Append one value of their class: "NIL" for NIL, else the number's text.
+int vql_RovINfPrintToStringInteger2(MethodContext *ctx, const ValueCell *value, char *dst);
+int vql_RovINfPrintToStringShort2(MethodContext *ctx, const ValueCell *value, char *dst);
+int vql_RovINfPrintToStringFloat2(MethodContext *ctx, const ValueCell *value, char *dst);
+int vql_RovINfPrintToStringReal2(MethodContext *ctx, const ValueCell *value, char *dst);
+int vql_RovINfPrintToStringBoolean2(MethodContext *ctx, const ValueCell *value, char *dst);
+int vql_RovINfPrintToStringDecimal2(MethodContext *ctx, const ValueCell *value, char *dst);
+
+// Date, Time and TimeStamp values by their class; Locale and File values ("NIL", else 1204580).
+// toBuffer 1 appends to dst, 0 makes the result.
+int vql_RovINfPrintToStringChronoDefault(MethodContext *ctx, const ValueCell *value,
+                                         ResultArea *area, ValueCell *result, char *dst,
+                                         int toBuffer);
+int vql_RovINfPrintToStringLocaleDefault(MethodContext *ctx, const ValueCell *value,
+                                         ResultArea *area, ValueCell *result, char *dst,
+                                         int toBuffer);
+int vql_RovINfPrintToStringFileDefault(MethodContext *ctx, const ValueCell *value,
+                                       ResultArea *area, ValueCell *result, char *dst,
+                                       int toBuffer);
+
+#ifdef __cplusplus
+}  // extern "C"
+
+namespace kyt::print {
+
+// ---- the class printers ------------------------------------------------------------------------
+//
+// The texts of the classes that have printers of their own are reached by class number
+// through one table. A class whose printer is still to be built has the placeholder in its row,
+// which reports 1204433 under the engine's name and fails.
+
+// What an engine hands a class printer besides the value.
+struct Style {
+  const char *name = "";            // the engine's name, under which the printer reports
+  int format = 1;                   // String and ByteSequence texts: 1 quoted
+  const char *indent = "";          // "" at the top, four blanks inside a collection
+  const ValueCell *view = nullptr;  // instances: the view class identifier, or none
+  int noView = 1;                   // instances: 0 prints through the target class's view
+  int allSelectors = 1;             // instances: all properties (1) or the class's own (0)
+  int full = 0;                     // Version values: the full text
+};
+
+// Writes one value to stream (named fileName in reports); file is the File cell of that stream,
+// or null for standard output, for printers that check it themselves. 0 or a reported code.
+using StreamPrinter = int (*)(MethodContext *ctx, const ValueCell *value, const Style &style,
+                              FILE *stream, const char *fileName, const ValueCell *file);
+
+// The text of one value: appended to dst (append 1; -1 when it does not fit) or made the String
+// result in area or a new block (append 0). 0, -1 or a reported code.
+using TextPrinter = int (*)(MethodContext *ctx, const ValueCell *value, const Style &style,
+                            ResultArea *area, ValueCell *result, char *dst, int append);
+
+struct ClassPrinter {
+  int classNumber;
+  StreamPrinter print;
+  TextPrinter text;
+};
+
+// The placeholder of a printer still to be built.
+int printPending(MethodContext *ctx, const ValueCell *value, const Style &style, FILE *stream,
+                 const char *fileName, const ValueCell *file);
+int textPending(MethodContext *ctx, const ValueCell *value, const Style &style,
+                ResultArea *area, ValueCell *result, char *dst, int append);
+
+// The rows by the class number that selects them. Links (class number 1) print a reference:
+// a class object as its class name, an instance as its class name and serial, with the marker
+// texts of deleted and unknown classes. Instances (class number 4) print Locale values too.
+inline constexpr ClassPrinter kClassPrinters[] = {
+    {KYT_CLASS_OBJECT, printPending, textPending},  // links and class names
+    {KYT_COMPOSITE, printPending, textPending},     // instances: head, one line per property
+    {KYT_TUPLE, printPending, textPending},         // tuples and tuple fields
+    {KYT_VERSION, printPending, textPending},       // Version values
+    {KYT_DATE, printPending, textPending},
+    {KYT_TIME, printPending, textPending},
+    {KYT_TIMESTAMP, printPending, textPending},
+    {KYT_STRING, printPending, textPending},        // the String class's text form
+    {KYT_BYTESEQUENCE, printPending, textPending},  // the ByteSequence class's text form
+};
+
+constexpr const ClassPrinter &classPrinter(int classNumber) {
+  for (const ClassPrinter &row : kClassPrinters)
+    if (row.classNumber == classNumber) return row;
+  return kClassPrinters[1];  // every other class prints as an instance
+}
+
+// ---- where a print goes ----------------------------------------------------------------------
+
+// The stream of a print and the name it carries in reports: "stdout", or the File's name.
+struct Output {
+  FILE *stream = nullptr;
+  const char *name = "stdout";
+  const ValueCell *file = nullptr;  // the File cell, null for standard output
+};
+
+// Standard output without a File; with one, its stream once vql_RovINfFileWriteStatus accepts
+// it (a NIL File is refused with 1204993 "file"). 0 or the reported code.
+int openOutput(MethodContext *ctx, const char *name, const ValueCell *file, Output *out);
+
+inline FileRecord *fileRecord(const ValueCell *file) {
+  return static_cast<FileRecord *>(file->payload.p);
+}
+
+// ---- text -------------------------------------------------------------------------------------
+
+// Where a text goes: a stream, written as it comes, or a bounded buffer that keeps a
+// terminating zero and marks the text cut once it is full.
+class Sink {
+ public:
+  explicit Sink(FILE *stream) : stream_(stream) {}
+  Sink(char *buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) {
+    if (capacity_) buffer_[0] = '\0';
+  }
+  void put(char c);
+  void text(const char *s);
+  bool cut() const { return cut_; }
+  size_t length() const { return length_; }
+
+ private:
+  FILE *stream_ = nullptr;
+  char *buffer_ = nullptr;
+  size_t capacity_ = 0;
+  size_t length_ = 0;
+  bool cut_ = false;
+};
+
+// A String in double quotes with its escapes: \a \b \t \n \v \f \r \" \\, other characters
+// below 32 and 127 as a backslash and three octal digits, the rest as they are.
+void quotedText(Sink &out, const char *text);
+// A ByteSequence: quoted, X"0a1b..."; not quoted, "%02x" per byte spaced by one blank, two
+// blanks at each 8th byte and a newline at each 16th.
+void byteText(Sink &out, const ByteSequenceValue *bytes, bool quoted);
+
+// The text of a number or Boolean of class cls (131, 133, 135, 136, 194, 195) into buffer; false
+// for a Decimal that the value library does not convert.
+inline constexpr size_t kNumberText = 64;
+bool numberText(MethodContext *ctx, int cls, const ValueCell *value, char (&buffer)[kNumberText]);
+bool isNumberClass(int classNumber);
+
+// The debug mark after "EMPTY": "[VoidOid]", "[family::class::payload]" of a collection object
+// without elements, "[NULL]" without a cell; "" unless the runtime's debug option is on.
+void emptyMark(MethodContext *ctx, const ValueCell *collection, char (&buffer)[48]);
+
+}  // namespace kyt::print
+#endif
