@@ -1,0 +1,35 @@
+// What the value-class tests share: the library's exported routines by name, and reports in a
+// form that does not move with the source lines.
+#pragma once
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "checked.h"
+
+namespace classtest {
+
+template <class F>
+F *shared(const char *name) {
+  auto *p = reinterpret_cast<F *>(kyttest::host().library().symbol(name));
+  EXPECT_NE(p, nullptr) << name;
+  return p;
+}
+
+// The reports of a call, with each location code shown as its source-file number only:
+// "E 1204538 significance is 0 [vql_RovINfFloor] @43 {\"significance\"}".
+inline std::vector<std::string> reported(const kythost::CallResult &r) {
+  std::vector<std::string> out;
+  static const std::regex location("@1(\\d\\d\\d)\\d\\d\\d\\d");
+  for (const std::string &line : kyttest::described(r)) {
+    std::smatch m;
+    std::string s = line;
+    if (std::regex_search(s, m, location))
+      s = m.prefix().str() + "@" + std::to_string(std::stoi(m[1].str())) + m.suffix().str();
+    out.push_back(s);
+  }
+  return out;
+}
+
+}  // namespace classtest
