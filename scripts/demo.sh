@@ -12,3 +12,5 @@ echo "== the catalogue (first lines of $("$bin/kythost" --catalogue | wc -l))"
 "$bin/kythost" --catalogue | sed -n 1,5p
 echo "== examples/tour.kyt"
 "$bin/kythost" examples/tour.kyt
+echo "== cgi-signin against the stand-in gateway"
+bash scripts/gateway-demo.sh

@@ -11,3 +11,5 @@ for preset in default asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== gateway fuzzing"
+bash scripts/gateway-fuzz.sh
