@@ -71,6 +71,13 @@ class Values {
   ValueCell timestamp(int year, int month, int day, int hour, int minute, int second,
                       int microsecond, int zoneKind = KYT_ZONE_FIXED);
   ValueCell classObject(int classNumber) const;
+  // A Bag, Set, Array or List (a CollectionKind word) of copies of the elements, in the
+  // stand-in's world; elementClass 1 makes a collection of class objects.
+  ValueCell collection(int kind, int elementClass, std::vector<ValueCell> elements,
+                       uint16_t family = KYT_SYSTEM_FAMILY);
+  // The elements of a collection in their stored order, their bodies kept here; none for a cell
+  // with no collection behind it.
+  std::vector<ValueCell> elementsOf(const ValueCell &collection);
 
  private:
   void *keep(const void *bytes, size_t size);

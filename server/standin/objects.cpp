@@ -1,8 +1,333 @@
-// The objects of the stand-in world as the instrument shows them.
+// The objects of the stand-in world: collections, their elements and their scans.
+#include <server/kyt.h>
+
+#include <cmath>
+#include <cstring>
+
 #include "internal.h"
 
 namespace standin {
 
-std::string objectDigest(const ValueCell &) { return {}; }
+namespace {
+
+template <class T>
+T readAt(const std::string &body, size_t offset = 0) {
+  T v{};
+  if (body.size() >= offset + sizeof v) std::memcpy(&v, body.data() + offset, sizeof v);
+  return v;
+}
+
+template <class T>
+void put(std::string &key, const T &v) {
+  key.append(reinterpret_cast<const char *>(&v), sizeof v);
+}
+
+// Bytes of the body a collection element keeps: Time and TimeStamp without their last 4 bytes.
+size_t storedBodySize(uint16_t cls, const void *body) {
+  switch (cls) {
+    case KYT_REAL: return 8;
+    case KYT_DATE: return sizeof(DateValue);
+    case KYT_TIME: return 24;
+    case KYT_TIMESTAMP: return 32;
+    case KYT_STRING: return std::strlen(static_cast<const char *>(body));
+    default: return 0;
+  }
+}
+
+bool hasBody(uint16_t cls) {
+  switch (cls) {
+    case KYT_REAL: case KYT_DATE: case KYT_TIME: case KYT_TIMESTAMP:
+    case KYT_STRING: case KYT_BYTESEQUENCE: case KYT_DECIMAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A Decimal as sign, magnitude and scale, trailing fraction zeros taken off.
+struct DecimalParts {
+  bool negative = false;
+  uint64_t magnitude = 0;
+  int scale = 0;
+};
+
+DecimalParts decimalOf(const std::string &body) {
+  DecimalTypeInfo type = readAt<DecimalTypeInfo>(body);
+  DecimalParts d;
+  const size_t length = std::min<size_t>(type.length, body.size() - sizeof type);
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t byte = static_cast<uint8_t>(body[sizeof type + i]);
+    d.magnitude = d.magnitude * 10 + (byte >> 4);
+    if (i + 1 < length) d.magnitude = d.magnitude * 10 + (byte & 0xF);
+    else d.negative = (byte & 0xF) == KYT_DECIMAL_MINUS;
+  }
+  d.scale = type.scale;
+  while (d.scale > 0 && d.magnitude % 10 == 0) d.magnitude /= 10, --d.scale;
+  if (d.magnitude == 0) d.negative = false, d.scale = 0;
+  return d;
+}
+
+__int128 scaledTo(const DecimalParts &d, int scale) {
+  __int128 v = d.magnitude;
+  for (int i = d.scale; i < scale; ++i) v *= 10;
+  return d.negative ? -v : v;
+}
+
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+int64_t dayOf(const DateValue &d) {
+  const int64_t year = d.era == 0 ? 1 - d.year : d.year;
+  return daysFromCivil(year, d.month, d.day);
+}
+
+// Microseconds since the day's start in the zone's own reckoning, moved to zone zero.
+int64_t instantOf(const TimeRecord &t) {
+  const int64_t minutes = t.hour * 60 + t.minute - (t.zoneHours * 60 + t.zoneMinutes);
+  return (minutes * 60 + t.second) * 1000000 + t.microsecond;
+}
+
+// The value of an element as a number that orders it, for the classes that have one.
+bool ordinalOf(const StoredElement &e, int64_t &out) {
+  const ValueCell &c = e.cell;
+  switch (c.classNumber) {
+    case KYT_SHORT: out = c.payload.s; return true;
+    case KYT_INTEGER: out = c.payload.i; return true;
+    case KYT_BOOLEAN: out = c.payload.b != 0; return true;
+    case KYT_DATE: out = dayOf(readAt<DateValue>(e.body)); return true;
+    case KYT_TIME: out = instantOf(readAt<TimeRecord>(e.body, 4)); return true;
+    case KYT_TIMESTAMP:
+      out = dayOf(readAt<DateValue>(e.body, 4)) * 86400000000LL + instantOf(readAt<TimeRecord>(e.body, 12));
+      return true;
+    default: return false;
+  }
+}
+
+template <class T>
+int sign(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+}  // namespace
+
+uint16_t collectionClassOf(uint32_t kind) {
+  return static_cast<uint16_t>(kCollectionClassBase + ((kind & KYT_COLLECTION_KIND_MASK) >> 23));
+}
+
+bool isCollectionCell(const ValueCell &cell) {
+  return cell.classNumber >= kCollectionClassBase && cell.classNumber < kCollectionClassBase + 4;
+}
+
+StoredCollection *findCollection(const ValueCell &cell) {
+  if (!isCollectionCell(cell)) return nullptr;
+  auto &all = world().objects.collections;
+  auto it = all.find(cell.payload.i);
+  if (it == all.end() || collectionClassOf(it->second.kind) != cell.classNumber) return nullptr;
+  return &it->second;
+}
+
+StoredCollection &newCollection(uint32_t kind, const ValueCell &elementClass, ValueCell *cell) {
+  ObjectStore &store = world().objects;
+  const int32_t serial = store.nextSerial++;
+  StoredCollection &c = store.collections[serial];
+  c.kind = kind & KYT_COLLECTION_KIND_MASK;
+  c.elementClass = elementClass;
+  *cell = ValueCell{elementClass.family, collectionClassOf(c.kind), 0, {}};
+  cell->payload.i = serial;
+  return c;
+}
+
+void deleteCollection(const ValueCell &cell) {
+  StoredCollection *c = findCollection(cell);
+  if (!c) return;
+  if (c->scan.open) release(Resource::Scan);
+  world().objects.collections.erase(cell.payload.i);
+}
+
+StoredElement storeElement(const ValueCell &value) {
+  StoredElement e;
+  e.cell = value;
+  const uint16_t cls = value.classNumber;
+  if (!hasBody(cls) || !value.payload.p) return e;
+  const void *body = value.payload.p;
+  if (cls == KYT_BYTESEQUENCE) {
+    auto *v = static_cast<const ByteSequenceValue *>(body);
+    e.body.assign(reinterpret_cast<const char *>(v->bytes), v->length);
+  } else if (cls == KYT_DECIMAL) {
+    auto *v = static_cast<const DecimalValue *>(body);
+    put(e.body, v->type);
+    e.body.append(reinterpret_cast<const char *>(v->digits), v->type.length);
+  } else {
+    e.body.assign(static_cast<const char *>(body), storedBodySize(cls, body));
+  }
+  e.cell.payload.p = nullptr;
+  return e;
+}
+
+std::string keyOf(const StoredElement &e) {
+  const ValueCell &c = e.cell;
+  std::string key;
+  int64_t ordinal = 0;
+  switch (c.classNumber) {
+    case KYT_FLOAT: {
+      float f = c.payload.f == 0.0f ? 0.0f : c.payload.f;
+      put(key, f);
+      return key;
+    }
+    case KYT_REAL: {
+      double d = readAt<double>(e.body);
+      if (d == 0.0) d = 0.0;
+      put(key, d);
+      return key;
+    }
+    case KYT_DECIMAL: {
+      DecimalParts d = decimalOf(e.body);
+      key.push_back(d.negative ? '-' : '+');
+      key.push_back(static_cast<char>(d.scale));
+      put(key, d.magnitude);
+      return key;
+    }
+    case KYT_STRING:
+    case KYT_BYTESEQUENCE:
+      return e.body;
+  }
+  if (ordinalOf(e, ordinal)) {
+    if (c.classNumber == KYT_DATE || c.classNumber == KYT_TIME || c.classNumber == KYT_TIMESTAMP) {
+      put(key, ordinal);
+    } else {
+      const int32_t narrow = static_cast<int32_t>(ordinal);
+      put(key, narrow);
+    }
+    return key;
+  }
+  put(key, c.family);
+  put(key, c.classNumber);
+  put(key, c.payload.i);
+  return key;
+}
+
+int compareElements(const StoredElement &a, const StoredElement &b) {
+  const uint16_t cls = a.cell.classNumber;
+  if (cls != b.cell.classNumber) return sign(cls, b.cell.classNumber);
+  int64_t x = 0, y = 0;
+  switch (cls) {
+    case KYT_FLOAT: return sign(a.cell.payload.f, b.cell.payload.f);
+    case KYT_REAL: return sign(readAt<double>(a.body), readAt<double>(b.body));
+    case KYT_DECIMAL: {
+      DecimalParts p = decimalOf(a.body), q = decimalOf(b.body);
+      const int scale = std::max(p.scale, q.scale);
+      return sign(scaledTo(p, scale), scaledTo(q, scale));
+    }
+    case KYT_STRING:
+    case KYT_BYTESEQUENCE: {
+      const int c = a.body.compare(b.body);
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+  }
+  if (ordinalOf(a, x) && ordinalOf(b, y)) return sign(x, y);
+  if (a.cell.family != b.cell.family) return sign(a.cell.family, b.cell.family);
+  return sign(a.cell.payload.i, b.cell.payload.i);
+}
+
+bool fitsCollection(const StoredCollection &c, const ValueCell &value) {
+  if (value.classNumber == KYT_NIL || value.classNumber == KYT_EMPTY || isCollectionCell(value))
+    return false;
+  if (c.elementFlags & KYT_SEL_CLASS_OBJECT) return value.classNumber == KYT_CLASS_OBJECT;
+  if (hasBody(value.classNumber) && !value.payload.p) return false;
+  return value.family == c.elementClass.family &&
+         value.classNumber == static_cast<uint16_t>(c.elementClass.payload.i);
+}
+
+void appendElement(StoredCollection &c, StoredElement element) {
+  ++c.index[keyOf(element)];
+  c.elements.push_back(std::move(element));
+}
+
+bool contains(const StoredCollection &c, const std::string &key) { return c.index.count(key) != 0; }
+
+void rebuildIndex(StoredCollection &c) {
+  c.index.clear();
+  c.index.reserve(c.elements.size());
+  for (const StoredElement &e : c.elements) ++c.index[keyOf(e)];
+}
+
+ValueCell elementCell(const StoredElement &e, BodyKeeper keep, void *context) {
+  ValueCell cell = e.cell;
+  const uint16_t cls = cell.classNumber;
+  if (!hasBody(cls)) return cell;
+  if (cls == KYT_BYTESEQUENCE) {
+    ByteSequenceValue v{static_cast<uint32_t>(e.body.size()),
+                        static_cast<uint8_t *>(keep(e.body.data(), e.body.size(), context))};
+    cell.payload.p = keep(&v, sizeof v, context);
+  } else if (cls == KYT_DECIMAL) {
+    DecimalValue v{readAt<DecimalTypeInfo>(e.body), nullptr};
+    v.digits = static_cast<uint8_t *>(keep(e.body.data() + sizeof v.type, e.body.size() - sizeof v.type, context));
+    cell.payload.p = keep(&v, sizeof v, context);
+  } else if (cls == KYT_STRING) {
+    std::string text = e.body + '\0';
+    cell.payload.p = keep(text.data(), text.size(), context);
+  } else {
+    // Time and TimeStamp come back whole, their last 4 bytes zero.
+    std::string whole = e.body;
+    whole.resize(cls == KYT_TIME ? sizeof(TimeValue) : cls == KYT_TIMESTAMP ? sizeof(TimeStampValue) : e.body.size());
+    cell.payload.p = keep(whole.data(), whole.size(), context);
+  }
+  return cell;
+}
+
+std::string objectDigest(const ValueCell &cell) {
+  const StoredCollection *c = findCollection(cell);
+  if (!c) return {};
+  static const char hexDigits[] = "0123456789abcdef";
+  std::string out = "{kind " + std::to_string(c->kind) + ", " + std::to_string(c->elements.size()) + ":";
+  for (const StoredElement &e : c->elements) {
+    out += ' ';
+    const char *p = reinterpret_cast<const char *>(&e.cell);
+    std::string bytes(p, sizeof e.cell);
+    bytes += e.body;
+    for (unsigned char ch : bytes) out += hexDigits[ch >> 4], out += hexDigits[ch & 0xF];
+  }
+  return out + "}";
+}
+
+// ---- the instrument's handles -------------------------------------------------------------------
+
+void setTarget(uint16_t family, uint16_t classNumber, DecimalTypeInfo type) {
+  ObjectStore &store = world().objects;
+  store.hasTarget = true;
+  store.targetClass = ValueCell{family, KYT_CLASS_OBJECT, 0, {}};
+  store.targetClass.payload.i = classNumber;
+  store.targetType = type;
+}
+
+void freezeCollection(const ValueCell &cell, bool frozen) {
+  if (StoredCollection *c = findCollection(cell)) c->frozen = frozen;
+}
+
+bool scanIsOpen(const ValueCell &cell) {
+  const StoredCollection *c = findCollection(cell);
+  return c && c->scan.open;
+}
+
+int collectionCount() { return static_cast<int>(world().objects.collections.size()); }
+
+ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
+                         const std::vector<ValueCell> &elements) {
+  ValueCell classId{family, KYT_CLASS_OBJECT, 0, {}};
+  classId.payload.i = elementClass;
+  ValueCell cell{};
+  StoredCollection &c = newCollection(kind, classId, &cell);
+  if (elementClass == KYT_CLASS_OBJECT) c.elementFlags = KYT_SEL_CLASS_OBJECT;
+  for (const ValueCell &v : elements) {
+    StoredElement e = storeElement(v);
+    if ((c.kind == KYT_SET) && contains(c, keyOf(e))) continue;
+    appendElement(c, std::move(e));
+  }
+  return cell;
+}
 
 }  // namespace standin

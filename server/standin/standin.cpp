@@ -36,6 +36,7 @@ World &World::operator=(const World &other) {
   clockMicroseconds = other.clockMicroseconds;
   debugOptions = other.debugOptions;
   held = other.held;
+  objects = other.objects;
   return *this;
 }
 

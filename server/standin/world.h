@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace standin {
@@ -18,6 +19,76 @@ struct SessionState {
   std::string pm = "PM";
 };
 
+// ---- objects: collections and their scans ------------------------------------------------------
+
+// One element of a collection, owned by the world: the cell with its payload for the classes that
+// travel inline, and the bytes of the body for the others (the cell's pointer is then null).
+struct StoredElement {
+  ValueCell cell{};
+  std::string body;
+};
+
+// The collection's one element scan. position indexes the elements in their stored order; one
+// step before the first element in the scan's direction is -1 (from the top) or the count.
+struct ScanState {
+  bool open = false;
+  bool fromTop = true;
+  int64_t position = -1;
+};
+
+struct StoredCollection {
+  uint32_t kind = KYT_BAG;      // CollectionKind
+  ValueCell elementClass{};     // {family, 1, class number}
+  int32_t width = 0;            // as the creator gave them; kept, not used
+  uint32_t elementFlags = 0;
+  uint32_t typeParameters = 0;
+  int32_t arraySize = 0;
+  bool frozen = false;          // every change answers -1 (changes refused)
+  std::vector<StoredElement> elements;
+  std::unordered_map<std::string, int32_t> index;  // element key -> occurrences
+  ScanState scan;
+};
+
+struct ObjectStore {
+  int32_t nextSerial = 1;
+  std::unordered_map<int32_t, StoredCollection> collections;
+  bool hasTarget = false;
+  ValueCell targetClass{};          // the class of the call's target, {family, 1, class number}
+  DecimalTypeInfo targetType{};     // its type parameters (Decimal, Time, TimeStamp)
+};
+
+// The class number of a collection cell of each kind: {element family, this, 0, serial}.
+constexpr uint16_t kCollectionClassBase = 0x7C00;
+uint16_t collectionClassOf(uint32_t kind);
+bool isCollectionCell(const ValueCell &cell);
+
+// The stored collection behind a cell, or null.
+StoredCollection *findCollection(const ValueCell &cell);
+// A new collection in the world; its cell in *cell.
+StoredCollection &newCollection(uint32_t kind, const ValueCell &elementClass, ValueCell *cell);
+void deleteCollection(const ValueCell &cell);
+
+// An owned copy of an element value, and the key under which equal values meet: numbers by value,
+// Decimals by value whatever their scale, texts and bytes by their bytes, dates and times by
+// instant, objects by identity.
+StoredElement storeElement(const ValueCell &value);
+std::string keyOf(const StoredElement &element);
+// -1, 0 or 1 by the order of the element class (the same classes and rules as the key).
+int compareElements(const StoredElement &a, const StoredElement &b);
+// Whether value may be an element of the collection: its class is the element class, or a
+// class object in a collection of class objects.
+bool fitsCollection(const StoredCollection &c, const ValueCell &value);
+
+// Adds and removes one element, keeping the index.
+void appendElement(StoredCollection &c, StoredElement element);
+bool contains(const StoredCollection &c, const std::string &key);
+void rebuildIndex(StoredCollection &c);
+
+// The element as a cell whose body lives in storage the caller keeps (see kyt.h for the rules
+// of the result pool and the caller's area).
+using BodyKeeper = void *(*)(const void *bytes, size_t size, void *context);
+ValueCell elementCell(const StoredElement &element, BodyKeeper keep, void *context);
+
 struct World {
   World();
   World(const World &other);
@@ -28,6 +99,7 @@ struct World {
   int32_t clockMicroseconds = 0;
   std::set<std::string> debugOptions;
   std::map<Resource, int> held;
+  ObjectStore objects;
 
   // Points the locale record's texts at this world's own strings.
   void relink();

@@ -9,12 +9,162 @@
 #include <kytmethod/records.h>
 
 #ifdef __cplusplus
+#include <vector>
 extern "C" {
 #endif
 
 // An all-zero class identifier: a declared class equal to it is resolved by name instead.
 extern const ValueCell vql_ZeroOid;
 
+// ---- collections ---------------------------------------------------------------------------------
+//
+// Statuses of the collection functions.
+enum KytCollectionStatus {
+  KYT_ST_ELEMENT_WARNING = 1183792, // the element came with a warning (never answered by the stand-in itself)
+  KYT_ST_DUPLICATE = 1184057,       // the element is in the Set already
+  KYT_ST_NO_ELEMENTS = 1184065,     // the collection has no elements
+  KYT_ST_NOT_PRESENT = 1184066,     // the element to remove is not there
+  KYT_ST_BAD_COLLECTION = 1184078,  // no collection behind the cell (also: no target set)
+  KYT_ST_END_OF_SCAN = 1184081,     // no further element
+  KYT_ST_NO_SCAN = 1184085,         // no scan open (closing)
+  KYT_ST_SCAN_OPEN = 1184086,       // a scan is open already
+  KYT_ST_NO_SCAN_OPEN = 1184087,    // no scan open (reading, end test)
+  KYT_ST_NO_VALUE = 1184093,        // no value to aggregate (never answered by the stand-in itself)
+  KYT_ST_NOT_ORDERED = 1184094,     // the element class has no order or no sum
+  KYT_ST_BAD_FIRST = 1184107,       // first operand of an algebra or subset test is no collection
+  KYT_ST_BAD_SECOND = 1184108,      // second operand is no collection, or of another element class
+  KYT_ST_NOT_ADDED = 1184115,       // the value cannot be an element of the collection
+  KYT_ST_REFUSED = -1,              // the collection refuses changes
+  KYT_ST_OVERFLOW = 8               // a sum or average overflowed
+};
+//
+// Stand-in behaviour, where the server's is not known:
+// - A collection cell is {element family, 0x7C00 + kind number (Bag 0, Set 1, Array 2, List 3),
+//   0, serial number}. Elements are copies owned by the server; an element handed back is a new
+//   copy (below), never a pointer into the server's storage.
+// - Elements of the collection's element class only (any class object for a collection made with
+//   element flags 0x8000); anything else, NIL included, is refused with 1184115.
+// - Equal elements: numbers by value, Decimals by value whatever their scale, Strings and
+//   ByteSequences by their bytes, dates, times and time stamps by instant (times moved to zone
+//   zero by their zone fields), other values (instances, class objects, Locale, File, tuples) by
+//   identity. The order of SORT, MAX and MIN is the same: by value, texts and bytes as unsigned
+//   bytes, objects by family then serial number.
+// - Every collection keeps its elements in the order they came. A Set holds each value once: an
+//   add of a value it holds already is skipped with 0, or refused with 1184057 when isUnique is
+//   set. Bags, Arrays and Lists keep duplicates. Copying into a Set keeps each first occurrence.
+// - UNION: the elements of a, then those of b (for a Set result only those not yet there): a Bag
+//   union adds the counts. INTERSECT keeps the elements of a, in a's order, as often as both hold
+//   them (a Set once). DIFFER keeps those of a that b does not cancel, one occurrence of b
+//   cancelling one of a. The result has a's kind. Both operands must have the same element class.
+// - SUBSET asks whether every distinct element of the part is in the whole, or, when the part is
+//   not a collection cell, whether the whole holds that value. SAMESET: two Lists must hold the
+//   same elements in the same order; otherwise a Set on either side compares distinct elements,
+//   and two Bags compare counts.
+// - One scan per collection, taken (standin::Resource::Scan) while open. Directions of GET: 1 next
+//   in the scan's direction, 2 previous, 3 first, 4 last, 5 the element at the 1-based position
+//   value (in stored order), 6 the current one. EOI asks whether the element max(step, 1) steps
+//   ahead exists. A collection without elements answers 1184065 to every scan function, and
+//   opening one opens nothing.
+// - SORT order 1 ascending, 2 descending, stable; the result has the source's kind.
+// - SUM of Short and Integer is an Integer, of Float a Float, of Real a Real, of Decimal a Decimal of
+//   precision 18 and the largest scale of the elements; 8 when it leaves the class's range (18
+//   digits for a Decimal, a finite value for Float and Real). AVERAGE of Short, Integer and Real is
+//   a Real, of Float a Float, of Decimal a Decimal as the sum, cut toward zero. Other classes
+//   answer 1184094, as do MAX and MIN of Booleans and objects.
+// - Bodies handed back come from the result pool (50) and belong to the caller; with a caller's
+//   area a String is copied into its buffer, cut to capacity-1, a ByteSequence's bytes cut to
+//   capacity, a Real's 8 bytes when capacity allows, and a Decimal takes a new digit block all the
+//   same and fills the descriptor (state 1, reserved 0, capacity 10, buffer the digits).
+// - DELNOEMPTY deletes the collection and answers 1184065 when it had no elements.
+// - A collection that the instrument froze (standin::freezeCollection) refuses every change
+//   with -1.
+
+// The class of the current call's target, as a class identifier {family, 1, class number};
+// 1184078 when none is set (standin::setTarget).
+int vql_OtlGetTargetClass(MethodContext *ctx, ValueCell *classId);
+// The type parameters of the target's element type (a DecimalTypeInfo for Decimal); 1184078
+// when no target is set.
+int vql_OtlGetTargetDecimal(MethodContext *ctx, DecimalTypeInfo *type);
+
+// A new, empty collection of kindFlags whose elements are of elementClass.
+int vql_OtlStGenSetFromClass(MethodContext *ctx, int zero, const ValueCell *elementClass,
+                             int32_t width, uint32_t elementFlags, const void *typeParameters,
+                             int32_t sizeHint, int zero2, uint32_t kindFlags, int32_t arraySize,
+                             ValueCell *result);
+// The element class of a collection.
+int vql_OtlStGetClass(MethodContext *ctx, const ValueCell *collection, ValueCell *elementClass);
+// A new collection of kindFlags with the elements of source.
+int vql_OtlStCopySet(MethodContext *ctx, int zero, const ValueCell *source, int zero2, int one,
+                     uint32_t kindFlags, ValueCell *result);
+// Adds element to the collection in place.
+int vql_OtlStAddVal(MethodContext *ctx, const ValueCell *collection, const ValueCell *element,
+                    int isUnique);
+// Appends the elements of argument to target in place; result names target afterwards.
+int vql_OtlStAppend(MethodContext *ctx, int zero, const ValueCell *target,
+                    const ValueCell *argument, int isUnique, int zero2, ValueCell *result);
+// A new collection without the first occurrence of element; 1184065 (and no new collection)
+// when that leaves none.
+int vql_OtlStRmvVal(MethodContext *ctx, int zero, const ValueCell *collection,
+                    const ValueCell *element, int zero2, ValueCell *result);
+// Removes the first occurrence of element in place; 1184065 when none are left.
+int vql_OtlStDirectRmvVal(MethodContext *ctx, const ValueCell *collection, const ValueCell *element);
+// The number of elements as an Integer.
+int vql_OtlStCount(MethodContext *ctx, const ValueCell *collection, ValueCell *result);
+// A new collection of the same kind, each value once.
+int vql_OtlStUnique(MethodContext *ctx, int zero, const ValueCell *collection, int zero2,
+                    ValueCell *result);
+int vql_OtlStUnion(MethodContext *ctx, int zero, const ValueCell *a, const ValueCell *b, int zero2,
+                   ValueCell *result);
+int vql_OtlStIntersect(MethodContext *ctx, int zero, const ValueCell *a, const ValueCell *b,
+                       int zero2, ValueCell *result);
+int vql_OtlStDiff(MethodContext *ctx, int zero, const ValueCell *a, const ValueCell *b, int zero2,
+                  ValueCell *result);
+// Deletes the collection object.
+int vql_OtlStDelSet(MethodContext *ctx, const ValueCell *collection);
+int vql_OtlStDelNoEmptySet(MethodContext *ctx, const ValueCell *collection);
+// *contained = 1 when whole holds part (a collection or one value).
+int vql_OtlStSubset(MethodContext *ctx, const ValueCell *whole, const ValueCell *part,
+                    int *contained);
+// A Boolean: whether a and b hold the same elements.
+int vql_OtlStIsSameSet(MethodContext *ctx, const ValueCell *a, const ValueCell *b, ValueCell *result);
+
+// The scan.
+int vql_OtlStOpenScan(MethodContext *ctx, const ValueCell *collection, int fromTop);
+int vql_OtlStCloseScan(MethodContext *ctx, const ValueCell *collection);
+// Closes a scan if one is open: 0 closed, 1184085 none was open, 1184065 no elements.
+int vql_OtlStCloseScanNoErrMsg(MethodContext *ctx, const ValueCell *collection);
+int vql_OtlStGet(MethodContext *ctx, const ValueCell *collection, ResultArea *area, ValueCell *out,
+                 int direction, int value);
+int vql_OtlStCheckEoi(MethodContext *ctx, const ValueCell *collection, int step);
+
+// A sorted copy. keyClass {1, 1, element class}, keyWidth and keyPosition are checked against
+// nothing; order 1 ascending, 2 descending.
+int vql_OtlStSort(MethodContext *ctx, int zero, const ValueCell *collection, ValueCell keyClass,
+                  int32_t keyWidth, int32_t keyPosition, int32_t order, int zero2,
+                  ValueCell *result);
+// Aggregates; one is 1.
+int vql_OtlStMax(MethodContext *ctx, const ValueCell *collection, int one, ResultArea *area,
+                 ValueCell *result);
+int vql_OtlStMin(MethodContext *ctx, const ValueCell *collection, int one, ResultArea *area,
+                 ValueCell *result);
+int vql_OtlStSum(MethodContext *ctx, const ValueCell *collection, int one, ResultArea *area,
+                 ValueCell *result);
+int vql_OtlStAverage(MethodContext *ctx, const ValueCell *collection, ResultArea *area,
+                     ValueCell *result);
+
 #ifdef __cplusplus
 }
+
+// The instrument's handles on the object table, for the host and the tests (not the library's).
+namespace standin {
+// The class of the call's target, as vql_OtlGetTargetClass and vql_OtlGetTargetDecimal give it.
+void setTarget(uint16_t family, uint16_t classNumber, DecimalTypeInfo type = {});
+// A collection of kind with copies of the elements, each value once in a Set.
+ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
+                         const std::vector<ValueCell> &elements);
+// A frozen collection refuses every change with -1.
+void freezeCollection(const ValueCell &collection, bool frozen = true);
+bool scanIsOpen(const ValueCell &collection);
+int collectionCount();  // collection objects in the world
+}  // namespace standin
 #endif

@@ -1,0 +1,51 @@
+// What the collection engine's sources share: status tables, the leftover-scan rule, the
+// tuple-collection checks.
+#pragma once
+
+#include <kytmethod/collection_messages.h>
+#include <kytmethod/collections.h>
+#include <server/kyt.h>
+
+#include <span>
+
+#include "frame.h"
+
+namespace kyt {
+
+// One row of a status mapping: the object table's status and the code reported for it, with
+// its string insert or none.
+struct StatusRow {
+  int32_t from;
+  int32_t to;
+  const char *insert = nullptr;
+};
+
+// 0 for 0; otherwise reports the row's code for status, or status itself when no row has it.
+int reportMapped(MethodContext *ctx, int32_t location, const char *name, int status,
+                 std::span<const StatusRow> rows);
+
+// A bad receiver, or a bad second operand, as the whole-collection operations report them.
+inline constexpr StatusRow kBadReceiver[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection}};
+inline constexpr StatusRow kBadOperand[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidOperand, "element"}};
+
+using CloseScan = int (*)(MethodContext *, const ValueCell *);
+
+// Ends a scan left open on a collection before a whole-collection operation: 0 to go on (with
+// noElements set when the collection has none), or the code reported through rows.
+int closeLeftover(MethodContext *ctx, int32_t location, const char *name, const ValueCell *collection,
+                  bool &noElements, std::span<const StatusRow> rows,
+                  CloseScan close = vql_OtlStCloseScanNoErrMsg);
+
+inline ValueCell emptyCell() { return ValueCell{0, KYT_EMPTY, 0, {}}; }
+inline bool isKind(uint32_t kindFlags, uint32_t kind) {
+  return (kindFlags & KYT_COLLECTION_KIND_MASK) == kind;
+}
+
+// Collections of tuples: a new empty collection of the class of a tuple value, and the check
+// that turns an argument collection of the generic Tuple class into the receiver's class.
+int genVoidTupleSet(MethodContext *ctx, const ValueCell *tuple, uint32_t kindFlags, int arraySize,
+                    ValueCell *result);
+int nilTupleSetCheck(MethodContext *ctx, const ValueCell *receiver, ValueCell **argument,
+                     ValueCell *scratch);
+
+}  // namespace kyt

@@ -1,0 +1,26 @@
+// Collections built by the host in the stand-in's world, and their elements read back.
+#include <server/kyt.h>
+
+#include "../standin/world.h"
+#include "host.h"
+
+namespace kythost {
+
+ValueCell Values::collection(int kind, int elementClass, std::vector<ValueCell> elements,
+                             uint16_t family) {
+  return standin::makeCollection(static_cast<uint32_t>(kind), family,
+                                 static_cast<uint16_t>(elementClass), elements);
+}
+
+std::vector<ValueCell> Values::elementsOf(const ValueCell &collection) {
+  std::vector<ValueCell> out;
+  const standin::StoredCollection *c = standin::findCollection(collection);
+  if (!c) return out;
+  auto keepHere = [](const void *bytes, size_t size, void *self) {
+    return static_cast<Values *>(self)->keep(bytes, size);
+  };
+  for (const standin::StoredElement &e : c->elements) out.push_back(standin::elementCell(e, keepHere, this));
+  return out;
+}
+
+}  // namespace kythost

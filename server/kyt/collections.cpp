@@ -1,0 +1,666 @@
+// Collections of the object table: creation, membership, set algebra, scans, sorting and
+// aggregates, over the world's stored collections (server/standin/objects.cpp).
+#include <server/kyt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "../standin/internal.h"
+
+namespace {
+
+using standin::StoredCollection;
+using standin::StoredElement;
+
+StoredCollection *collectionAt(const ValueCell *cell) {
+  return cell ? standin::findCollection(*cell) : nullptr;
+}
+
+ValueCell booleanCell(bool b) {
+  ValueCell c{KYT_SYSTEM_FAMILY, KYT_BOOLEAN, 0, {}};
+  c.payload.i = b ? 1 : 0;
+  return c;
+}
+
+// A new collection that takes everything but its elements from model.
+StoredCollection &newLike(const StoredCollection &model, uint32_t kind, ValueCell *cell) {
+  StoredCollection &c = standin::newCollection(kind, model.elementClass, cell);
+  c.width = model.width;
+  c.elementFlags = model.elementFlags;
+  c.typeParameters = model.typeParameters;
+  c.arraySize = model.arraySize;
+  return c;
+}
+
+bool isSet(const StoredCollection &c) { return c.kind == KYT_SET; }
+
+bool sameElementClass(const StoredCollection &a, const StoredCollection &b) {
+  if ((a.elementFlags | b.elementFlags) & KYT_SEL_CLASS_OBJECT)
+    return (a.elementFlags & b.elementFlags & KYT_SEL_CLASS_OBJECT) != 0;
+  return a.elementClass.family == b.elementClass.family &&
+         a.elementClass.payload.i == b.elementClass.payload.i;
+}
+
+// Adds one element; a Set skips a value it holds, or refuses it when unique is asked.
+int addOne(StoredCollection &c, StoredElement e, std::string key, int isUnique) {
+  if (isSet(c) && standin::contains(c, key)) return isUnique ? KYT_ST_DUPLICATE : 0;
+  ++c.index[std::move(key)];
+  c.elements.push_back(std::move(e));
+  return 0;
+}
+
+void copyInto(StoredCollection &to, const StoredCollection &from) {
+  if (!isSet(to) || isSet(from)) {
+    to.elements = from.elements;
+    to.index = from.index;
+    return;
+  }
+  to.index.reserve(from.index.size());
+  for (const StoredElement &e : from.elements) addOne(to, e, standin::keyOf(e), 0);
+}
+
+void *poolKeep(const void *bytes, size_t size, void *) {
+  void *p = standin::giveBlock(KYT_RESULT_AREA_POOL, static_cast<int32_t>(size));
+  if (size) std::memcpy(p, bytes, size);
+  return p;
+}
+
+// A Decimal result of precision 18: header and digits from the result pool; with an area the
+// descriptor is filled and points at the digits.
+ValueCell decimalResult(__int128 value, int scale, ResultArea *area) {
+  const bool negative = value < 0;
+  unsigned __int128 magnitude = negative ? -value : value;
+  uint8_t digits[10] = {};
+  std::string nibbles(20, '\0');
+  nibbles[19] = static_cast<char>(negative ? KYT_DECIMAL_MINUS : KYT_DECIMAL_PLUS);
+  for (int i = 18; i >= 1; --i) {
+    nibbles[i] = static_cast<char>(magnitude % 10);
+    magnitude /= 10;
+  }
+  for (int i = 0; i < 10; ++i) digits[i] = static_cast<uint8_t>(nibbles[2 * i] << 4 | nibbles[2 * i + 1]);
+  DecimalValue v{{'A', 10, 18, static_cast<uint8_t>(scale)},
+                 static_cast<uint8_t *>(poolKeep(digits, sizeof digits, nullptr))};
+  if (area) {
+    area->state = 1;
+    area->reserved = 0;
+    area->capacity = 10;
+    area->buffer = reinterpret_cast<char *>(v.digits);
+  }
+  ValueCell c{KYT_SYSTEM_FAMILY, KYT_DECIMAL, 0, {}};
+  c.payload.p = poolKeep(&v, sizeof v, nullptr);
+  return c;
+}
+
+ValueCell realResult(double d, ResultArea *area) {
+  ValueCell c{KYT_SYSTEM_FAMILY, KYT_REAL, 0, {}};
+  if (area && area->capacity >= static_cast<int32_t>(sizeof d)) {
+    std::memcpy(area->buffer, &d, sizeof d);
+    c.payload.p = area->buffer;
+  } else {
+    c.payload.p = poolKeep(&d, sizeof d, nullptr);
+  }
+  return c;
+}
+
+// An element handed back to the caller, by the rules of the result pool and the caller's area.
+ValueCell handOut(const StoredElement &e, ResultArea *area) {
+  const uint16_t cls = e.cell.classNumber;
+  if (area && cls == KYT_STRING && area->capacity > 0) {
+    const size_t n = std::min(e.body.size(), static_cast<size_t>(area->capacity) - 1);
+    std::memcpy(area->buffer, e.body.data(), n);
+    area->buffer[n] = '\0';
+    ValueCell c = e.cell;
+    c.payload.p = area->buffer;
+    return c;
+  }
+  if (area && cls == KYT_BYTESEQUENCE) {
+    const size_t room = area->capacity > 0 ? static_cast<size_t>(area->capacity) : 0;
+    const size_t n = std::min(e.body.size(), room);
+    if (n) std::memcpy(area->buffer, e.body.data(), n);
+    ByteSequenceValue v{static_cast<uint32_t>(n), reinterpret_cast<uint8_t *>(area->buffer)};
+    ValueCell c = e.cell;
+    c.payload.p = poolKeep(&v, sizeof v, nullptr);
+    return c;
+  }
+  if (area && cls == KYT_REAL) {
+    double d = 0;
+    std::memcpy(&d, e.body.data(), sizeof d);
+    return realResult(d, area);
+  }
+  ValueCell c = standin::elementCell(e, poolKeep, nullptr);
+  if (area && cls == KYT_DECIMAL) {
+    auto *v = static_cast<DecimalValue *>(c.payload.p);
+    area->state = 1;
+    area->reserved = 0;
+    area->capacity = 10;
+    area->buffer = reinterpret_cast<char *>(v->digits);
+  }
+  return c;
+}
+
+bool ordered(uint16_t cls) {
+  switch (cls) {
+    case KYT_SHORT: case KYT_INTEGER: case KYT_FLOAT: case KYT_REAL: case KYT_DECIMAL:
+    case KYT_STRING: case KYT_BYTESEQUENCE: case KYT_DATE: case KYT_TIME: case KYT_TIMESTAMP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint16_t elementClassOf(const StoredCollection &c) { return static_cast<uint16_t>(c.elementClass.payload.i); }
+
+// Sign, magnitude and scale of a stored Decimal; the scale as the element has it.
+struct Decimal {
+  __int128 value = 0;
+  int scale = 0;
+};
+Decimal decimalOf(const StoredElement &e) {
+  DecimalTypeInfo type{};
+  std::memcpy(&type, e.body.data(), sizeof type);
+  Decimal d;
+  d.scale = type.scale;
+  bool negative = false;
+  for (size_t i = 0; i < type.length && sizeof type + i < e.body.size(); ++i) {
+    const uint8_t byte = static_cast<uint8_t>(e.body[sizeof type + i]);
+    d.value = d.value * 10 + (byte >> 4);
+    if (i + 1 < type.length) d.value = d.value * 10 + (byte & 0xF);
+    else negative = (byte & 0xF) == KYT_DECIMAL_MINUS;
+  }
+  if (negative) d.value = -d.value;
+  return d;
+}
+
+constexpr __int128 kDecimalLimit = static_cast<__int128>(1000000000000000000LL);  // 10^18
+
+// The sum of a collection's numbers in the class of the sum: 0, 8 or 1184094.
+struct Total {
+  uint16_t cls = 0;
+  int64_t integer = 0;
+  double real = 0;
+  __int128 decimal = 0;
+  int scale = 0;
+};
+int totalOf(const StoredCollection &c, Total &t) {
+  t.cls = elementClassOf(c);
+  switch (t.cls) {
+    case KYT_SHORT:
+    case KYT_INTEGER:
+      for (const StoredElement &e : c.elements) t.integer += t.cls == KYT_SHORT ? e.cell.payload.s : e.cell.payload.i;
+      return 0;
+    case KYT_FLOAT:
+      for (const StoredElement &e : c.elements) t.real += e.cell.payload.f;
+      return std::isfinite(static_cast<float>(t.real)) ? 0 : KYT_ST_OVERFLOW;
+    case KYT_REAL:
+      for (const StoredElement &e : c.elements) {
+        double d = 0;
+        std::memcpy(&d, e.body.data(), sizeof d);
+        t.real += d;
+      }
+      return std::isfinite(t.real) ? 0 : KYT_ST_OVERFLOW;
+    case KYT_DECIMAL: {
+      for (const StoredElement &e : c.elements) t.scale = std::max(t.scale, decimalOf(e).scale);
+      for (const StoredElement &e : c.elements) {
+        Decimal d = decimalOf(e);
+        for (int i = d.scale; i < t.scale; ++i) d.value *= 10;
+        t.decimal += d.value;
+        if (t.decimal >= kDecimalLimit * kDecimalLimit || -t.decimal >= kDecimalLimit * kDecimalLimit)
+          return KYT_ST_OVERFLOW;
+      }
+      return 0;
+    }
+    default:
+      return KYT_ST_NOT_ORDERED;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int vql_OtlGetTargetClass(MethodContext *, ValueCell *classId) {
+  if (int st = standin::enter("vql_OtlGetTargetClass")) return st;
+  const standin::ObjectStore &store = standin::world().objects;
+  if (!store.hasTarget) return KYT_ST_BAD_COLLECTION;
+  *classId = store.targetClass;
+  return 0;
+}
+
+int vql_OtlGetTargetDecimal(MethodContext *, DecimalTypeInfo *type) {
+  if (int st = standin::enter("vql_OtlGetTargetDecimal")) return st;
+  const standin::ObjectStore &store = standin::world().objects;
+  if (!store.hasTarget) return KYT_ST_BAD_COLLECTION;
+  *type = store.targetType;
+  return 0;
+}
+
+int vql_OtlStGenSetFromClass(MethodContext *, int, const ValueCell *elementClass, int32_t width,
+                             uint32_t elementFlags, const void *typeParameters, int32_t,
+                             int, uint32_t kindFlags, int32_t arraySize, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStGenSetFromClass")) return st;
+  if (!elementClass) return KYT_ST_BAD_COLLECTION;
+  StoredCollection &c = standin::newCollection(kindFlags, *elementClass, result);
+  c.width = width;
+  c.elementFlags = elementFlags;
+  if (typeParameters) std::memcpy(&c.typeParameters, typeParameters, sizeof c.typeParameters);
+  c.arraySize = arraySize;
+  return 0;
+}
+
+int vql_OtlStGetClass(MethodContext *, const ValueCell *collection, ValueCell *elementClass) {
+  if (int st = standin::enter("vql_OtlStGetClass")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  *elementClass = c->elementClass;
+  return 0;
+}
+
+int vql_OtlStCopySet(MethodContext *, int, const ValueCell *source, int, int, uint32_t kindFlags,
+                     ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStCopySet")) return st;
+  StoredCollection *from = collectionAt(source);
+  if (!from) return KYT_ST_BAD_COLLECTION;
+  ValueCell cell{};
+  copyInto(newLike(*from, kindFlags, &cell), *standin::findCollection(*source));
+  *result = cell;
+  return 0;
+}
+
+int vql_OtlStAddVal(MethodContext *, const ValueCell *collection, const ValueCell *element,
+                    int isUnique) {
+  if (int st = standin::enter("vql_OtlStAddVal")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  if (c->frozen) return KYT_ST_REFUSED;
+  if (!element || !standin::fitsCollection(*c, *element)) return KYT_ST_NOT_ADDED;
+  StoredElement e = standin::storeElement(*element);
+  std::string key = standin::keyOf(e);
+  return addOne(*c, std::move(e), std::move(key), isUnique);
+}
+
+int vql_OtlStAppend(MethodContext *, int, const ValueCell *target, const ValueCell *argument,
+                    int isUnique, int, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStAppend")) return st;
+  StoredCollection *to = collectionAt(target);
+  StoredCollection *from = collectionAt(argument);
+  if (!to || !from) return KYT_ST_BAD_COLLECTION;
+  if (to->frozen) return KYT_ST_REFUSED;
+  // Nothing is appended unless everything can be.
+  std::unordered_map<std::string, int32_t> seen;
+  if (!sameElementClass(*to, *from)) return KYT_ST_NOT_ADDED;
+  for (const StoredElement &e : from->elements) {
+    if (isSet(*to) && isUnique) {
+      std::string key = standin::keyOf(e);
+      if (standin::contains(*to, key) || seen[key]++) return KYT_ST_DUPLICATE;
+    }
+  }
+  const std::vector<StoredElement> elements = from->elements;  // target and argument may be one
+  for (const StoredElement &e : elements) addOne(*to, e, standin::keyOf(e), 0);
+  if (result) *result = *target;
+  return 0;
+}
+
+int vql_OtlStRmvVal(MethodContext *, int, const ValueCell *collection, const ValueCell *element,
+                    int, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStRmvVal")) return st;
+  StoredCollection *from = collectionAt(collection);
+  if (!from) return KYT_ST_BAD_COLLECTION;
+  if (from->frozen) return KYT_ST_REFUSED;
+  if (!element || !standin::fitsCollection(*from, *element)) return KYT_ST_NOT_PRESENT;
+  const std::string key = standin::keyOf(standin::storeElement(*element));
+  if (!standin::contains(*from, key)) return KYT_ST_NOT_PRESENT;
+  if (from->elements.size() == 1) return KYT_ST_NO_ELEMENTS;
+  ValueCell cell{};
+  StoredCollection &to = newLike(*from, from->kind, &cell);
+  from = standin::findCollection(*collection);
+  to.elements.reserve(from->elements.size() - 1);
+  bool removed = false;
+  for (const StoredElement &e : from->elements) {
+    if (!removed && standin::keyOf(e) == key) {
+      removed = true;
+      continue;
+    }
+    to.elements.push_back(e);
+  }
+  to.index = from->index;
+  if (--to.index[key] == 0) to.index.erase(key);
+  *result = cell;
+  return 0;
+}
+
+int vql_OtlStDirectRmvVal(MethodContext *, const ValueCell *collection, const ValueCell *element) {
+  if (int st = standin::enter("vql_OtlStDirectRmvVal")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  if (c->frozen) return KYT_ST_REFUSED;
+  if (!element || !standin::fitsCollection(*c, *element)) return KYT_ST_NOT_PRESENT;
+  const std::string key = standin::keyOf(standin::storeElement(*element));
+  if (!standin::contains(*c, key)) return KYT_ST_NOT_PRESENT;
+  auto it = std::find_if(c->elements.begin(), c->elements.end(),
+                         [&](const StoredElement &e) { return standin::keyOf(e) == key; });
+  c->elements.erase(it);
+  if (--c->index[key] == 0) c->index.erase(key);
+  return c->elements.empty() ? KYT_ST_NO_ELEMENTS : 0;
+}
+
+int vql_OtlStCount(MethodContext *, const ValueCell *collection, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStCount")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  *result = ValueCell{KYT_SYSTEM_FAMILY, KYT_INTEGER, 0, {}};
+  result->payload.i = static_cast<int32_t>(c->elements.size());
+  return 0;
+}
+
+int vql_OtlStUnique(MethodContext *, int, const ValueCell *collection, int, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStUnique")) return st;
+  StoredCollection *from = collectionAt(collection);
+  if (!from) return KYT_ST_BAD_COLLECTION;
+  ValueCell cell{};
+  StoredCollection &to = newLike(*from, from->kind, &cell);
+  from = standin::findCollection(*collection);
+  to.index.reserve(from->index.size());
+  for (const StoredElement &e : from->elements) {
+    std::string key = standin::keyOf(e);
+    auto [slot, fresh] = to.index.try_emplace(std::move(key), 1);
+    if (fresh) to.elements.push_back(e);
+  }
+  *result = cell;
+  return 0;
+}
+
+namespace {
+
+enum class Algebra { Union, Intersect, Diff };
+
+int algebra(Algebra op, const ValueCell *a, const ValueCell *b, ValueCell *result) {
+  StoredCollection *x = collectionAt(a);
+  if (!x) return KYT_ST_BAD_FIRST;
+  StoredCollection *y = collectionAt(b);
+  if (!y || !sameElementClass(*x, *y)) return KYT_ST_BAD_SECOND;
+  ValueCell cell{};
+  StoredCollection &to = newLike(*x, x->kind, &cell);
+  x = standin::findCollection(*a);
+  y = standin::findCollection(*b);
+  if (op == Algebra::Union) {
+    copyInto(to, *x);
+    for (const StoredElement &e : y->elements) addOne(to, e, standin::keyOf(e), 0);
+  } else {
+    // Each occurrence in b meets (intersect) or cancels (difference) one occurrence in a.
+    std::unordered_map<std::string, int32_t> remaining = y->index;
+    for (const StoredElement &e : x->elements) {
+      std::string key = standin::keyOf(e);
+      auto it = remaining.find(key);
+      const bool met = it != remaining.end() && it->second > 0;
+      if (met) --it->second;
+      if (met == (op == Algebra::Intersect)) {
+        ++to.index[std::move(key)];
+        to.elements.push_back(e);
+      }
+    }
+  }
+  *result = cell;
+  return 0;
+}
+
+}  // namespace
+
+int vql_OtlStUnion(MethodContext *, int, const ValueCell *a, const ValueCell *b, int, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStUnion")) return st;
+  return algebra(Algebra::Union, a, b, result);
+}
+
+int vql_OtlStIntersect(MethodContext *, int, const ValueCell *a, const ValueCell *b, int,
+                       ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStIntersect")) return st;
+  return algebra(Algebra::Intersect, a, b, result);
+}
+
+int vql_OtlStDiff(MethodContext *, int, const ValueCell *a, const ValueCell *b, int, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStDiff")) return st;
+  return algebra(Algebra::Diff, a, b, result);
+}
+
+int vql_OtlStDelSet(MethodContext *, const ValueCell *collection) {
+  if (int st = standin::enter("vql_OtlStDelSet")) return st;
+  if (!collectionAt(collection)) return KYT_ST_BAD_COLLECTION;
+  standin::deleteCollection(*collection);
+  return 0;
+}
+
+int vql_OtlStDelNoEmptySet(MethodContext *, const ValueCell *collection) {
+  if (int st = standin::enter("vql_OtlStDelNoEmptySet")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  const bool hadElements = !c->elements.empty();
+  standin::deleteCollection(*collection);
+  return hadElements ? 0 : KYT_ST_NO_ELEMENTS;
+}
+
+int vql_OtlStSubset(MethodContext *, const ValueCell *whole, const ValueCell *part, int *contained) {
+  if (int st = standin::enter("vql_OtlStSubset")) return st;
+  StoredCollection *w = collectionAt(whole);
+  if (!w || !part) return KYT_ST_BAD_FIRST;
+  if (standin::isCollectionCell(*part)) {
+    StoredCollection *p = collectionAt(part);
+    if (!p) return KYT_ST_BAD_FIRST;
+    bool all = true;
+    for (const auto &[key, n] : p->index)
+      if (!standin::contains(*w, key)) {
+        all = false;
+        break;
+      }
+    *contained = all ? 1 : 0;
+    return 0;
+  }
+  *contained = standin::fitsCollection(*w, *part) &&
+               standin::contains(*w, standin::keyOf(standin::storeElement(*part)));
+  return 0;
+}
+
+int vql_OtlStIsSameSet(MethodContext *, const ValueCell *a, const ValueCell *b, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStIsSameSet")) return st;
+  StoredCollection *x = collectionAt(a);
+  StoredCollection *y = collectionAt(b);
+  if (!x || !y) return KYT_ST_BAD_COLLECTION;
+  bool same = false;
+  if (x->kind == KYT_LIST && y->kind == KYT_LIST) {
+    same = x->elements.size() == y->elements.size() &&
+           std::equal(x->elements.begin(), x->elements.end(), y->elements.begin(),
+                      [](const StoredElement &p, const StoredElement &q) {
+                        return standin::keyOf(p) == standin::keyOf(q);
+                      });
+  } else if (isSet(*x) || isSet(*y)) {
+    same = x->index.size() == y->index.size() &&
+           std::all_of(x->index.begin(), x->index.end(),
+                       [&](const auto &entry) { return standin::contains(*y, entry.first); });
+  } else {
+    same = x->index == y->index;
+  }
+  *result = booleanCell(same);
+  return 0;
+}
+
+// ---- scans ---------------------------------------------------------------------------------------
+
+int vql_OtlStOpenScan(MethodContext *, const ValueCell *collection, int fromTop) {
+  if (int st = standin::enter("vql_OtlStOpenScan")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
+  if (c->scan.open) return KYT_ST_SCAN_OPEN;
+  c->scan.open = true;
+  c->scan.fromTop = fromTop != 0;
+  c->scan.position = c->scan.fromTop ? -1 : static_cast<int64_t>(c->elements.size());
+  standin::take(standin::Resource::Scan);
+  return 0;
+}
+
+namespace {
+int closeScan(const ValueCell *collection) {
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  const bool wasOpen = c->scan.open;
+  if (wasOpen) {
+    c->scan = standin::ScanState{};
+    standin::release(standin::Resource::Scan);
+  }
+  if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
+  return wasOpen ? 0 : KYT_ST_NO_SCAN;
+}
+}  // namespace
+
+int vql_OtlStCloseScan(MethodContext *, const ValueCell *collection) {
+  if (int st = standin::enter("vql_OtlStCloseScan")) return st;
+  return closeScan(collection);
+}
+
+int vql_OtlStCloseScanNoErrMsg(MethodContext *, const ValueCell *collection) {
+  if (int st = standin::enter("vql_OtlStCloseScanNoErrMsg")) return st;
+  return closeScan(collection);
+}
+
+int vql_OtlStGet(MethodContext *, const ValueCell *collection, ResultArea *area, ValueCell *out,
+                 int direction, int value) {
+  if (int st = standin::enter("vql_OtlStGet")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
+  if (!c->scan.open) return KYT_ST_NO_SCAN_OPEN;
+  const int64_t n = static_cast<int64_t>(c->elements.size());
+  const int64_t step = c->scan.fromTop ? 1 : -1;
+  int64_t &pos = c->scan.position;
+  switch (direction) {
+    case 1: pos += step; break;
+    case 2: pos -= step; break;
+    case 3: pos = c->scan.fromTop ? 0 : n - 1; break;
+    case 4: pos = c->scan.fromTop ? n - 1 : 0; break;
+    case 5: pos = static_cast<int64_t>(value) - 1; break;
+    case 6: break;
+    default: return KYT_ST_END_OF_SCAN;
+  }
+  if (pos < 0 || pos >= n) {
+    pos = pos < 0 ? -1 : n;
+    return KYT_ST_END_OF_SCAN;
+  }
+  *out = handOut(c->elements[static_cast<size_t>(pos)], area);
+  return 0;
+}
+
+int vql_OtlStCheckEoi(MethodContext *, const ValueCell *collection, int step) {
+  if (int st = standin::enter("vql_OtlStCheckEoi")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
+  if (!c->scan.open) return KYT_ST_NO_SCAN_OPEN;
+  const int64_t ahead = c->scan.position + std::max(step, 1) * (c->scan.fromTop ? 1 : -1);
+  return ahead >= 0 && ahead < static_cast<int64_t>(c->elements.size()) ? 0 : KYT_ST_END_OF_SCAN;
+}
+
+// ---- sorting and aggregates ----------------------------------------------------------------------
+
+int vql_OtlStSort(MethodContext *, int, const ValueCell *collection, ValueCell, int32_t, int32_t,
+                  int32_t order, int, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStSort")) return st;
+  StoredCollection *from = collectionAt(collection);
+  if (!from) return KYT_ST_BAD_COLLECTION;
+  ValueCell cell{};
+  StoredCollection &to = newLike(*from, from->kind, &cell);
+  from = standin::findCollection(*collection);
+  to.elements = from->elements;
+  to.index = from->index;
+  const bool descending = order == 2;
+  std::stable_sort(to.elements.begin(), to.elements.end(),
+                   [descending](const StoredElement &a, const StoredElement &b) {
+                     return descending ? standin::compareElements(b, a) < 0
+                                       : standin::compareElements(a, b) < 0;
+                   });
+  *result = cell;
+  return 0;
+}
+
+namespace {
+int extreme(const ValueCell *collection, bool isMax, ResultArea *area, ValueCell *result) {
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
+  if (!ordered(elementClassOf(*c))) return KYT_ST_NOT_ORDERED;
+  const StoredElement *best = &c->elements.front();
+  for (const StoredElement &e : c->elements) {
+    const int cmp = standin::compareElements(e, *best);
+    if (isMax ? cmp > 0 : cmp < 0) best = &e;
+  }
+  *result = handOut(*best, area);
+  return 0;
+}
+}  // namespace
+
+int vql_OtlStMax(MethodContext *, const ValueCell *collection, int, ResultArea *area, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStMax")) return st;
+  return extreme(collection, true, area, result);
+}
+
+int vql_OtlStMin(MethodContext *, const ValueCell *collection, int, ResultArea *area, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStMin")) return st;
+  return extreme(collection, false, area, result);
+}
+
+int vql_OtlStSum(MethodContext *, const ValueCell *collection, int, ResultArea *area, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStSum")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
+  Total t;
+  if (int st = totalOf(*c, t)) return st;
+  switch (t.cls) {
+    case KYT_SHORT:
+    case KYT_INTEGER:
+      if (t.integer > INT32_MAX || t.integer < INT32_MIN) return KYT_ST_OVERFLOW;
+      *result = ValueCell{KYT_SYSTEM_FAMILY, KYT_INTEGER, 0, {}};
+      result->payload.i = static_cast<int32_t>(t.integer);
+      return 0;
+    case KYT_FLOAT:
+      *result = ValueCell{KYT_SYSTEM_FAMILY, KYT_FLOAT, 0, {}};
+      result->payload.f = static_cast<float>(t.real);
+      return 0;
+    case KYT_REAL:
+      *result = realResult(t.real, area);
+      return 0;
+    default:
+      if (t.decimal >= kDecimalLimit || -t.decimal >= kDecimalLimit) return KYT_ST_OVERFLOW;
+      *result = decimalResult(t.decimal, t.scale, area);
+      return 0;
+  }
+}
+
+int vql_OtlStAverage(MethodContext *, const ValueCell *collection, ResultArea *area, ValueCell *result) {
+  if (int st = standin::enter("vql_OtlStAverage")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
+  Total t;
+  if (int st = totalOf(*c, t)) return st;
+  const auto n = static_cast<int64_t>(c->elements.size());
+  switch (t.cls) {
+    case KYT_SHORT:
+    case KYT_INTEGER:
+      *result = realResult(static_cast<double>(t.integer) / static_cast<double>(n), area);
+      return 0;
+    case KYT_FLOAT:
+      *result = ValueCell{KYT_SYSTEM_FAMILY, KYT_FLOAT, 0, {}};
+      result->payload.f = static_cast<float>(t.real / static_cast<double>(n));
+      return 0;
+    case KYT_REAL:
+      *result = realResult(t.real / static_cast<double>(n), area);
+      return 0;
+    default: {
+      const __int128 average = t.decimal / n;
+      if (average >= kDecimalLimit || -average >= kDecimalLimit) return KYT_ST_OVERFLOW;
+      *result = decimalResult(average, t.scale, area);
+      return 0;
+    }
+  }
+}
+
+}  // extern "C"
