@@ -6,6 +6,11 @@
 
 #include "host.h"
 
+namespace kythost {
+// Parameterised tests name a catalogue row by its exported name.
+inline void PrintTo(const CatalogueRow *row, std::ostream *os) { *os << row->symbol(); }
+}  // namespace kythost
+
 namespace kyttest {
 
 inline kythost::Host &host() {
