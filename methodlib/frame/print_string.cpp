@@ -30,12 +30,6 @@ int appendNumber(MethodContext *ctx, int cls, const ValueCell *value, char *dst,
   return status;
 }
 
-// What an identifier {family, 1, N} with N up to 1024 names: a system class by its number.
-int declaredClassNumber(const ValueCell *declared) {
-  if (declared->classNumber != 1 || declared->payload.i < 0 || declared->payload.i > 1024) return -1;
-  return declared->payload.i;
-}
-
 }  // namespace
 
 KYT_EXPORT int vql_RovINfPrintToStringInteger2(MethodContext *ctx, const ValueCell *value, char *dst) {

@@ -165,6 +165,13 @@ struct Output {
 // it (a NIL File is refused with 1204993 "file"). 0 or the reported code.
 int openOutput(MethodContext *ctx, const char *name, const ValueCell *file, Output *out);
 
+// The system class a declared class identifier {family, 1, N} names, N up to 1024; -1 for any
+// other identifier.
+inline int declaredClassNumber(const ValueCell *declared) {
+  if (declared->classNumber != 1 || declared->payload.i < 0 || declared->payload.i > 1024) return -1;
+  return declared->payload.i;
+}
+
 inline FileRecord *fileRecord(const ValueCell *file) {
   return static_cast<FileRecord *>(file->payload.p);
 }
@@ -208,6 +215,65 @@ bool isNumberClass(int classNumber);
 // The debug mark after "EMPTY": "[VoidOid]", "[family::class::payload]" of a collection object
 // without elements, "[NULL]" without a cell; "" unless the runtime's debug option is on.
 void emptyMark(MethodContext *ctx, const ValueCell *collection, char (&buffer)[48]);
+
+// ---- collections --------------------------------------------------------------------------------
+
+// How the elements of a collection are laid out, by element class (and format for
+// ByteSequences): the text before the first element, between elements, after the last, and the
+// text of a NIL element.
+enum class ElementForm { Value, Bytes, Instance, Locale, ClassObject, Version };
+struct Layout {
+  int elementClass;
+  int format;  // -1: either
+  ElementForm form;
+  const char *first;
+  const char *between;
+  const char *last;
+  const char *nil;
+};
+const Layout *findLayout(const Layout *rows, size_t count, int elementClass, int format);
+template <size_t N>
+const Layout *findLayout(const Layout (&rows)[N], int elementClass, int format) {
+  return findLayout(rows, N, elementClass, format);
+}
+
+// The scan of one collection, closed when the owner leaves scope unless closed before.
+class Scan {
+ public:
+  Scan(MethodContext *ctx, ValueCell *collection) : ctx_(ctx), collection_(collection) {}
+  Scan(const Scan &) = delete;
+  Scan &operator=(const Scan &) = delete;
+  ~Scan() { close(); }
+  // From the top; a scan left open is closed and opened again once. The object table's status.
+  int open();
+  // 0, or the object table's status; nothing when no scan is open.
+  int close();
+
+ private:
+  MethodContext *ctx_;
+  ValueCell *collection_;
+  bool open_ = false;
+};
+
+// One element fetched from a scan: Real and Decimal elements come into local areas, and the
+// bodies the object table handed out go back to the result pool when the owner leaves scope.
+class Element {
+ public:
+  explicit Element(MethodContext *ctx) : ctx_(ctx) {}
+  Element(const Element &) = delete;
+  Element &operator=(const Element &) = delete;
+  ~Element();
+  // The next element of the scan; the object table's status.
+  int fetch(ValueCell *collection, int elementClass);
+  const ValueCell *cell() const { return &cell_; }
+
+ private:
+  MethodContext *ctx_;
+  ValueCell cell_{0, KYT_NIL, 0, {}};
+  alignas(double) char real_[8] = {};
+  char digits_[10] = {};
+  ResultArea area_{};
+};
 
 }  // namespace kyt::print
 #endif
