@@ -6,10 +6,34 @@
 
 namespace kyt::print {
 
-const Layout *findLayout(const Layout *rows, size_t count, int elementClass, int format) {
-  for (size_t i = 0; i < count; ++i)
-    if (rows[i].elementClass == elementClass && (rows[i].format < 0 || rows[i].format == format))
-      return &rows[i];
+namespace {
+
+using F = ElementForm;
+constexpr LayoutText kValues{"{ ", ", ", " }", "NIL"};
+
+// Instances and class objects print on lines of their own: on a stream each starts with its
+// newline, as text the separators end the line.
+constexpr Layout kLayouts[] = {
+    {KYT_SHORT, -1, F::Value, kValues, kValues},
+    {KYT_INTEGER, -1, F::Value, kValues, kValues},
+    {KYT_FLOAT, -1, F::Value, kValues, kValues},
+    {KYT_BOOLEAN, -1, F::Value, kValues, kValues},
+    {KYT_REAL, -1, F::Value, kValues, kValues},
+    {KYT_DECIMAL, -1, F::Value, kValues, kValues},
+    {KYT_STRING, -1, F::Value, kValues, kValues},
+    {KYT_BYTESEQUENCE, 1, F::Bytes, kValues, kValues},
+    {KYT_BYTESEQUENCE, 0, F::Bytes, {"{\n", ",\n", "\n}", "NIL"}, {"{\n", ",\n", "\n}", "NIL"}},
+    {KYT_COMPOSITE, -1, F::Instance, {"{", ",", "\n}", "\n    NIL"}, {"{\n", ",\n", "\n}", "    NIL"}},
+    {KYT_LOCALE, -1, F::Locale, {"{ ", ", ", "\n}", "\n    NIL"}, {"{\n", ",\n", "\n}", "NIL"}},
+    {KYT_CLASS_OBJECT, -1, F::ClassObject, {"{", ",", "\n}", "\n    NIL"}, {"{\n", ",\n", "\n}", "    NIL"}},
+    {KYT_VERSION, -1, F::Version, {"{\n", ",\n", " }", "    NIL"}, {"{\n", ",\n", " }", "    NIL"}},
+};
+
+}  // namespace
+
+const Layout *findLayout(int elementClass, int format) {
+  for (const Layout &row : kLayouts)
+    if (row.elementClass == elementClass && (row.format < 0 || row.format == format)) return &row;
   return nullptr;
 }
 
@@ -29,19 +53,29 @@ int Scan::close() {
   return vql_OtlStCloseScan(ctx_, collection_);
 }
 
-int Element::fetch(ValueCell *collection, int elementClass) {
-  ResultArea *area = nullptr;
-  if (elementClass == KYT_REAL) {
-    area_ = ResultArea{1, 0, sizeof real_, real_};
-    area = &area_;
-  } else if (elementClass == KYT_DECIMAL) {
-    area_ = ResultArea{1, 0, sizeof digits_, digits_};
-    area = &area_;
+int Element::fetch(ValueCell *collection, int elementClass, bool *warned, int32_t warnAt,
+                   const char *name) {
+  for (;;) {
+    release();
+    // The object table may repoint the area, so each fetch starts from the local one.
+    ResultArea *area = nullptr;
+    if (elementClass == KYT_REAL) {
+      area_ = ResultArea{1, 0, sizeof real_, real_};
+      area = &area_;
+    } else if (elementClass == KYT_DECIMAL) {
+      area_ = ResultArea{1, 0, sizeof digits_, digits_};
+      area = &area_;
+    }
+    const int st = vql_OtlStGet(ctx_, collection, area, &cell_, 1, 0);
+    if (st != KYT_ST_ELEMENT_WARNING) return st;
+    if (!*warned) warn(ctx_, warnAt, msg::ScanElementWarning, name);
+    *warned = true;
   }
-  return vql_OtlStGet(ctx_, collection, area, &cell_, 1, 0);
 }
 
-Element::~Element() {
+Element::~Element() { release(); }
+
+void Element::release() {
   void *body = cell_.payload.p;
   auto giveBack = [this](void *block) {
     if (block && block != real_ && block != digits_) vql_FreeArea(ctx_, KYT_RESULT_AREA_POOL, block);
@@ -57,9 +91,11 @@ Element::~Element() {
     case KYT_REAL: case KYT_DATE: case KYT_TIME: case KYT_TIMESTAMP: case KYT_STRING:
       break;
     default:
+      cell_ = ValueCell{0, KYT_NIL, 0, {}};
       return;
   }
   giveBack(body);
+  cell_ = ValueCell{0, KYT_NIL, 0, {}};
 }
 
 }  // namespace kyt::print

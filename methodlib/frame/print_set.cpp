@@ -18,21 +18,6 @@ constexpr int kFile = file::ValuePrint;
 constexpr const char *kName = "vql_RovINfPrintSet";
 
 using F = ElementForm;
-constexpr Layout kLayouts[] = {
-    {KYT_SHORT, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_INTEGER, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_FLOAT, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_BOOLEAN, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_REAL, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_DECIMAL, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_STRING, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_BYTESEQUENCE, 1, F::Bytes, "{ ", ", ", " }", "NIL"},
-    {KYT_BYTESEQUENCE, 0, F::Bytes, "{\n", ",\n", "\n}", "NIL"},
-    {KYT_COMPOSITE, -1, F::Instance, "{", ",", "\n}", "\n    NIL"},
-    {KYT_LOCALE, -1, F::Locale, "{ ", ", ", "\n}", "\n    NIL"},
-    {KYT_CLASS_OBJECT, -1, F::ClassObject, "{", ",", "\n}", "\n    NIL"},
-    {KYT_VERSION, -1, F::Version, "{\n", ",\n", " }", "    NIL"},
-};
 
 constexpr StatusRow kOpenRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection}};
 
@@ -46,7 +31,7 @@ void printEmpty(MethodContext *ctx, Sink &out, const ValueCell *collection) {
 int printElement(MethodContext *ctx, Sink &out, const Output &to, const Layout &layout,
                  const ValueCell *element, int format) {
   if (isNil(element)) {
-    out.text(layout.nil);
+    out.text(layout.print.nil);
     return 0;
   }
   Style style{.name = kName, .format = format, .indent = "    "};
@@ -102,7 +87,7 @@ KYT_EXPORT int vql_RovINfPrintSet(MethodContext *ctx, ValueCell *collection, con
     return finish(0);
   }
   // The element class is known before the scan is opened: nothing to close when it has no layout.
-  const Layout *layout = findLayout(kLayouts, elementClass, format);
+  const Layout *layout = findLayout(elementClass, format);
   if (!layout)
     return report(ctx, KYT_HERE(kFile), msg::NotPrintable, kName, Str{file ? "printToFile" : "print"});
 
@@ -119,21 +104,15 @@ KYT_EXPORT int vql_RovINfPrintSet(MethodContext *ctx, ValueCell *collection, con
   bool warned = false;
   for (;;) {
     Element element(ctx);
-    const int st = element.fetch(collection, elementClass);
+    const int st = element.fetch(collection, elementClass, &warned, KYT_HERE(kFile), kName);
     if (st == KYT_ST_END_OF_SCAN) break;
-    if (st == KYT_ST_ELEMENT_WARNING) {
-      // The element is not printed; the rest of the collection still is.
-      if (!warned) warn(ctx, KYT_HERE(kFile), msg::ScanElementWarning, kName);
-      warned = true;
-      continue;
-    }
     if (st) return finish(report(ctx, KYT_HERE(kFile), st, kName));
-    out.text(any ? layout->between : layout->first);
+    out.text(any ? layout->print.between : layout->print.first);
     any = true;
     if (int failed = printElement(ctx, out, to, *layout, element.cell(), format)) return finish(failed);
   }
   if (!any) out.text("{");
-  out.text(layout->last);
+  out.text(layout->print.last);
   if (int st = scan.close()) return finish(report(ctx, KYT_HERE(kFile), st, kName));
   return finish(0);
 }

@@ -21,21 +21,6 @@ constexpr int32_t kElementBuffer = 131072;
 constexpr int kCut = -1;
 
 using F = ElementForm;
-constexpr Layout kLayouts[] = {
-    {KYT_CLASS_OBJECT, -1, F::ClassObject, "{\n", ",\n", "\n}", "    NIL"},
-    {KYT_COMPOSITE, -1, F::Instance, "{\n", ",\n", "\n}", "    NIL"},
-    {KYT_LOCALE, -1, F::Locale, "{\n", ",\n", "\n}", "NIL"},
-    {KYT_VERSION, -1, F::Version, "{\n", ",\n", " }", "    NIL"},
-    {KYT_BYTESEQUENCE, 0, F::Bytes, "{\n", ",\n", "\n}", "NIL"},
-    {KYT_BYTESEQUENCE, 1, F::Bytes, "{ ", ", ", " }", "NIL"},
-    {KYT_SHORT, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_INTEGER, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_FLOAT, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_BOOLEAN, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_REAL, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_DECIMAL, -1, F::Value, "{ ", ", ", " }", "NIL"},
-    {KYT_STRING, -1, F::Value, "{ ", ", ", " }", "NIL"},
-};
 
 constexpr StatusRow kOpenRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection}};
 
@@ -62,7 +47,7 @@ int appendElement(MethodContext *ctx, char *work, char *elementText, const Layou
                   const ValueCell *element, int format, const char *separator) {
   static constexpr const char *kName = "vql_RovINfPrintToStringSet";
   if (layout.form == F::Value || layout.form == F::Bytes) {
-    const char *text = layout.nil;
+    const char *text = layout.text.nil;
     char number[kNumberText];
     bool full = false;
     if (isNil(element)) {
@@ -89,7 +74,7 @@ int appendElement(MethodContext *ctx, char *work, char *elementText, const Layou
     return append(ctx, work, text, separator, kReserve) || full ? kCut : 0;
   }
   if (append(ctx, work, "", separator, kReserve)) return kCut;
-  if (isNil(element)) return append(ctx, work, layout.nil, "", kReserve);
+  if (isNil(element)) return append(ctx, work, layout.text.nil, "", kReserve);
   Style style{.name = kName, .indent = "    "};
   switch (layout.form) {
     case F::ClassObject:
@@ -137,7 +122,7 @@ KYT_EXPORT int vql_RovINfPrintToStringSet(MethodContext *ctx, ValueCell *collect
   }
   if (isEmpty(collection)) return empty();
   // The element class is known before the scan is opened: nothing to close when it has no layout.
-  const Layout *layout = findLayout(kLayouts, elementClass, format);
+  const Layout *layout = findLayout(elementClass, format);
   if (!layout) return report(ctx, KYT_HERE(kFile), msg::NotPrintable, kName, Str{"convertToString"});
 
   Area work(ctx, KYT_WORK_AREA_POOL);
@@ -158,16 +143,11 @@ KYT_EXPORT int vql_RovINfPrintToStringSet(MethodContext *ctx, ValueCell *collect
   bool warned = false;
   for (;;) {
     Element element(ctx);
-    const int st = element.fetch(collection, elementClass);
+    const int st = element.fetch(collection, elementClass, &warned, KYT_HERE(kFile), kName);
     if (st == KYT_ST_END_OF_SCAN) break;
-    if (st == KYT_ST_ELEMENT_WARNING) {
-      if (!warned) warn(ctx, KYT_HERE(kFile), msg::ScanElementWarning, kName);
-      warned = true;
-      continue;
-    }
     if (st) return report(ctx, KYT_HERE(kFile), st, kName);
     const int added = appendElement(ctx, text, elementText.get(), *layout, element.cell(), format,
-                                    any ? layout->between : layout->first);
+                                    any ? layout->text.between : layout->text.first);
     any = true;
     if (added == kCut) {
       scan.close();
@@ -175,7 +155,7 @@ KYT_EXPORT int vql_RovINfPrintToStringSet(MethodContext *ctx, ValueCell *collect
     }
     if (added) return added;
   }
-  bool cut = (!any && append(ctx, text, "{")) || append(ctx, text, layout->last);
+  bool cut = (!any && append(ctx, text, "{")) || append(ctx, text, layout->text.last);
   if (int st = scan.close()) return report(ctx, KYT_HERE(kFile), st, kName);
   return give(ctx, collection, area, result, dst, toBuffer, text, cut);
 }
@@ -199,9 +179,10 @@ KYT_EXPORT int vql_RovINfPrintToStringMulti(MethodContext *ctx, ValueCell *colle
   }
   const int cls = declaredClassNumber(elementClass);
   bool any = false;
+  bool warned = false;
   for (;;) {
     Element element(ctx);
-    const int st = element.fetch(collection, cls);
+    const int st = element.fetch(collection, cls, &warned, KYT_HERE(kFile), kName);
     if (st == KYT_ST_END_OF_SCAN) break;
     if (st) return failed(KYT_HERE(kFile), st);
     if (append(ctx, dst, any ? ", " : "{ ")) return kCut;

@@ -219,23 +219,24 @@ void emptyMark(MethodContext *ctx, const ValueCell *collection, char (&buffer)[4
 // ---- collections --------------------------------------------------------------------------------
 
 // How the elements of a collection are laid out, by element class (and format for
-// ByteSequences): the text before the first element, between elements, after the last, and the
-// text of a NIL element.
+// ByteSequences), on a stream and as text: the text before the first element, between
+// elements, after the last, and the text of a NIL element.
 enum class ElementForm { Value, Bytes, Instance, Locale, ClassObject, Version };
-struct Layout {
-  int elementClass;
-  int format;  // -1: either
-  ElementForm form;
+struct LayoutText {
   const char *first;
   const char *between;
   const char *last;
   const char *nil;
 };
-const Layout *findLayout(const Layout *rows, size_t count, int elementClass, int format);
-template <size_t N>
-const Layout *findLayout(const Layout (&rows)[N], int elementClass, int format) {
-  return findLayout(rows, N, elementClass, format);
-}
+struct Layout {
+  int elementClass;
+  int format;  // -1: either
+  ElementForm form;
+  LayoutText print;  // PRINT
+  LayoutText text;   // CONVERTTOSTRING
+};
+// The layout of a collection's elements; null for an element class that has none.
+const Layout *findLayout(int elementClass, int format);
 
 // The scan of one collection, closed when the owner leaves scope unless closed before.
 class Scan {
@@ -263,8 +264,10 @@ class Element {
   Element(const Element &) = delete;
   Element &operator=(const Element &) = delete;
   ~Element();
-  // The next element of the scan; the object table's status.
-  int fetch(ValueCell *collection, int elementClass);
+  // The next element of the scan, past those read with a warning: the first of those is
+  // reported at warnAt under name, and they are skipped. The object table's status.
+  int fetch(ValueCell *collection, int elementClass, bool *warned, int32_t warnAt,
+            const char *name);
   const ValueCell *cell() const { return &cell_; }
 
  private:
@@ -273,6 +276,7 @@ class Element {
   alignas(double) char real_[8] = {};
   char digits_[10] = {};
   ResultArea area_{};
+  void release();
 };
 
 }  // namespace kyt::print
