@@ -355,19 +355,23 @@ struct Clock {
     TMbreak(&now, text);
   }
   int at(int offset) const { return std::atoi(text + offset); }
+  // The Greenwich time of day, with the zone kind and the locale's zone.
+  void fill(TimeRecord *t, int zoneKind, const LocaleRecord *locale) const {
+    t->hour = static_cast<int16_t>(at(16));
+    t->minute = static_cast<int8_t>(at(19));
+    t->second = static_cast<uint8_t>(at(22));
+    t->microsecond = static_cast<uint32_t>(now.microseconds);
+    t->zoneKind = static_cast<uint8_t>(zoneKind);
+    t->zoneHours = zoneHoursOf(locale);
+    t->zoneMinutes = zoneMinutesOf(locale);
+  }
 };
 }  // namespace
 
 KYT_EXPORT int vql_RovINfTimeGetCurrentTime(MethodContext *, TimeValue *out, const LocaleRecord *locale) {
   const Clock clock;
   TimeRecord &t = out->time;
-  t.hour = static_cast<int16_t>(clock.at(16));
-  t.minute = static_cast<int8_t>(clock.at(19));
-  t.second = static_cast<uint8_t>(clock.at(22));
-  t.microsecond = static_cast<uint32_t>(clock.now.microseconds);
-  t.zoneKind = KYT_ZONE_FIXED;
-  t.zoneHours = zoneHoursOf(locale);
-  t.zoneMinutes = zoneMinutesOf(locale);
+  clock.fill(&t, KYT_ZONE_FIXED, locale);
   out->precision = 6;
   int carry = 0;
   zoneShift(t.hour, t.minute, -t.zoneHours, -t.zoneMinutes, &t.hour, &t.minute, &carry);
@@ -384,14 +388,7 @@ KYT_EXPORT int vql_RovINfTimeStampGetCurrentTime(MethodContext *, TimeStampValue
   int month = 0;
   TM_lookup_month(clock.text + 4, &month);
   out->date.month = static_cast<uint8_t>(month & 0xFF);
-  TimeRecord &t = out->time;
-  t.hour = static_cast<int16_t>(clock.at(16));
-  t.minute = static_cast<int8_t>(clock.at(19));
-  t.second = static_cast<uint8_t>(clock.at(22));
-  t.microsecond = static_cast<uint32_t>(clock.now.microseconds);
-  t.zoneKind = KYT_ZONE_RELATIVE;
-  t.zoneHours = zoneHoursOf(locale);
-  t.zoneMinutes = zoneMinutesOf(locale);
+  clock.fill(&out->time, KYT_ZONE_RELATIVE, locale);  // the Greenwich time, unconverted
   out->precision = 6;
   return 0;
 }

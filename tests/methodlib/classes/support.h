@@ -2,6 +2,7 @@
 // form that does not move with the source lines.
 #pragma once
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -30,6 +31,23 @@ inline std::vector<std::string> reported(const kythost::CallResult &r) {
     out.push_back(s);
   }
   return out;
+}
+
+// A time of day as a record, and its text "hh:mm:ss.uuuuuu".
+inline TimeRecord at(int h, int m, int s, unsigned us = 0, int kind = KYT_ZONE_FIXED) {
+  TimeRecord t{};
+  t.hour = static_cast<int16_t>(h);
+  t.minute = static_cast<int8_t>(m);
+  t.second = static_cast<uint8_t>(s);
+  t.microsecond = us;
+  t.zoneKind = static_cast<uint8_t>(kind);
+  return t;
+}
+
+inline std::string text(const TimeRecord &t) {
+  char b[48];
+  std::snprintf(b, sizeof b, "%02d:%02d:%02d.%06u", t.hour, t.minute, t.second, t.microsecond);
+  return b;
 }
 
 }  // namespace classtest

@@ -13,7 +13,9 @@
 namespace {
 
 using classtest::reported;
+using classtest::at;
 using classtest::shared;
+using classtest::text;
 using kyttest::StandIn;
 
 using ZoneFn = void(MethodContext *, int16_t, int8_t, int16_t, int8_t, int16_t *, int8_t *, int *);
@@ -30,22 +32,6 @@ using USecsFn = void(MethodContext *, int, int, unsigned *);
 using PrecisionFn = void(MethodContext *, unsigned, int, unsigned *);
 using NowFn = int(MethodContext *, TimeValue *, const LocaleRecord *);
 using StampNowFn = int(MethodContext *, TimeStampValue *, const LocaleRecord *);
-
-TimeRecord at(int h, int m, int s, unsigned us = 0, int kind = KYT_ZONE_FIXED) {
-  TimeRecord t{};
-  t.hour = static_cast<int16_t>(h);
-  t.minute = static_cast<int8_t>(m);
-  t.second = static_cast<uint8_t>(s);
-  t.microsecond = us;
-  t.zoneKind = static_cast<uint8_t>(kind);
-  return t;
-}
-
-std::string text(const TimeRecord &t) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%02d:%02d:%02d.%06u", t.hour, t.minute, t.second, t.microsecond);
-  return b;
-}
 
 // Runs body inside the checked scope, which expects no report from these routines.
 template <class F>

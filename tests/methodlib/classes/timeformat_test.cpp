@@ -9,28 +9,14 @@
 
 namespace {
 
+using classtest::at;
 using classtest::shared;
+using classtest::text;
 using kyttest::StandIn;
 
 using ToStringFn = int(MethodContext *, const TimeRecord *, int, char *, int, const LocaleRecord *);
 using FromStringFn = int(MethodContext *, TimeRecord *, const char *, int, const LocaleRecord *,
                          char **, int *);
-
-TimeRecord at(int h, int m, int s, unsigned us = 0, int kind = KYT_ZONE_FIXED) {
-  TimeRecord t{};
-  t.hour = static_cast<int16_t>(h);
-  t.minute = static_cast<int8_t>(m);
-  t.second = static_cast<uint8_t>(s);
-  t.microsecond = us;
-  t.zoneKind = static_cast<uint8_t>(kind);
-  return t;
-}
-
-std::string text(const TimeRecord &t) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%02d:%02d:%02d.%06u", t.hour, t.minute, t.second, t.microsecond);
-  return b;
-}
 
 class TimeFormat : public StandIn {
  protected:
