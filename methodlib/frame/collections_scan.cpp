@@ -137,7 +137,7 @@ KYT_EXPORT int vql_RovINfSetGet(MethodContext *ctx, ValueCell *collection, Resul
     if (how <= 4 && hasValue) return report(ctx, KYT_HERE(kFile), msg::ValueRefused, kName, Str{"value"});
     if (hasValue) at = intArg(value);
   }
-  ValueCell element{};
+  ValueCell element = vql_NilOid;
   const int st = vql_OtlStGet(ctx, collection, area, &element, how, at);
   switch (st) {
     case 0:

@@ -47,38 +47,16 @@ class Algebra : public Engine {
   }
 };
 
-// Operands written as kind and letters; "NIL" and "EMPTY" as such; "=x" the other form of x.
-Cells operands(Engine &e, std::initializer_list<std::pair<int, const char *>> list);
-
 std::string err(const char *name, int code, const std::string &insert = "") {
   return enginetest::described(name, code, insert);
 }
 
-constexpr int kNil = -1, kEmpty = -2, kValue = -3, kOther = -4;
+using enginetest::kNil;
+using enginetest::kEmpty;
+using enginetest::kValue;
+using enginetest::kOther;
 
-class Ops : public Engine {};
-}  // namespace
-
-namespace {
-
-Cells operands(Engine &e, std::initializer_list<std::pair<int, const char *>> list) {
-  struct Access : Engine {
-    using Engine::of;
-    using Engine::one;
-  };
-  auto &x = static_cast<Access &>(e);
-  Cells out;
-  for (auto [kind, letters] : list) {
-    if (kind == kNil) out.push_back(vql_NilOid);
-    else if (kind == kEmpty) out.push_back(ValueCell{0, KYT_EMPTY, 0, {}});
-    else if (kind == kValue) out.push_back(x.one(letters[0]));
-    else if (kind == kOther) out.push_back(x.one(letters[0], true));
-    else out.push_back(x.of(kind, letters));
-  }
-  return out;
-}
-
-#define OPS(...) [](Engine &e) { return operands(e, {__VA_ARGS__}); }
+#define OPS(...) [](Engine &e) { return e.operands({__VA_ARGS__}); }
 
 auto add(int kind, int isUnique = 0) {
   return [=](MethodContext *ctx, Cells &c, ValueCell *out) {

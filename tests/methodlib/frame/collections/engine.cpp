@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace enginetest {
@@ -87,6 +88,13 @@ const std::vector<ElementClass> &elementClasses() {
   return classes;
 }
 
+kythost::CallResult leavingOpen(int (*op)(MethodContext *, ValueCell **, ResultArea *, ValueCell *),
+                                const ValueCell &collection) {
+  auto r = kyttest::host().call(op, "open", {collection}, kythost::Departures{.leavesOpen = true});
+  kyttest::expectKept(r);
+  return r;
+}
+
 void Engine::SetUp() {
   StandIn::SetUp();
   DecimalTypeInfo type{'A', 7, 12, 3};
@@ -97,8 +105,22 @@ ValueCell Engine::one(char letter, bool otherForm) { return element().make(value
 
 ValueCell Engine::of(int kind, std::string_view letters, bool otherForm) {
   std::vector<ValueCell> elements;
-  for (char ch : letters) elements.push_back(one(ch, otherForm));
+  for (char ch : letters)
+    elements.push_back(std::isupper(static_cast<unsigned char>(ch)) ? one(static_cast<char>(std::tolower(ch)), true)
+                                                                    : one(ch, otherForm));
   return values().collection(kind, element().cls, elements);
+}
+
+std::vector<ValueCell> Engine::operands(std::initializer_list<std::pair<int, const char *>> list) {
+  std::vector<ValueCell> out;
+  for (auto [kind, letters] : list) {
+    if (kind == kNil) out.push_back(vql_NilOid);
+    else if (kind == kEmpty) out.push_back(ValueCell{0, KYT_EMPTY, 0, {}});
+    else if (kind == kValue) out.push_back(one(letters[0]));
+    else if (kind == kOther) out.push_back(one(letters[0], true));
+    else out.push_back(of(kind, letters));
+  }
+  return out;
 }
 
 std::string Engine::expect(std::string_view pattern) const {

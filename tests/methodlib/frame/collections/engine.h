@@ -46,14 +46,28 @@ class Engine : public kyttest::StandIn, public ::testing::WithParamInterface<Ele
  protected:
   void SetUp() override;
   const ElementClass &element() const { return GetParam(); }
-  // "abb": a collection of kind with the elements a, b, b; "" a collection without elements.
+  // "abB": a collection of kind with the elements a, b and b in its other form; "" a collection
+  // without elements.
   ValueCell of(int kind, std::string_view letters, bool otherForm = false);
   ValueCell one(char letter, bool otherForm = false);
   // Letters in an expected text replaced by the element class's texts: "Bag{a, b}" -> "Bag{1, 2}".
   std::string expect(std::string_view pattern) const;
   std::string show(const ValueCell &cell) { return enginetest::show(values(), cell); }
+
+ public:
+  // Operands as kind and letters (of), or kNil, kEmpty, kValue (one) and kOther (its other form).
+  std::vector<ValueCell> operands(std::initializer_list<std::pair<int, const char *>> list);
 };
 
+inline constexpr int kNil = -1, kEmpty = -2, kValue = -3, kOther = -4;
+
 std::string described(const std::string &name, int code, const std::string &insert = "");
+
+// Runs an operation through the checked call as one that leaves a scan open: op gets the context
+// and the cell.
+kythost::CallResult leavingOpen(int (*op)(MethodContext *, ValueCell **, ResultArea *, ValueCell *),
+                                const ValueCell &collection);
+
+constexpr int kBag = KYT_BAG, kSet = KYT_SET, kArray = KYT_ARRAY, kList = KYT_LIST;
 
 }  // namespace enginetest
