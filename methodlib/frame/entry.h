@@ -31,5 +31,8 @@ using Handler = int (*)(const EntryPoint &self, MethodContext *ctx, ValueCell **
 int handlePENDING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleNOOP(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleUNSUPPORTED(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The collection-kind template, and the instance printers of the classes that print by value.
+int handleCOLLECTION(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleVALUEPRINT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 }  // namespace kyt

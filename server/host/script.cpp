@@ -11,8 +11,12 @@ namespace {
 
 [[noreturn]] void bad(const std::string &why) { throw std::invalid_argument(why); }
 
-ValueCell buildCollection(Values &, int, int, const std::vector<ValueCell> &) {
-  bad("collection literals are not available in this build");
+ValueCell buildCollection(Values &values, int kind, int elementClass,
+                          const std::vector<ValueCell> &elements) {
+  for (const ValueCell &e : elements)
+    if (e.classNumber != elementClass && elementClass != KYT_CLASS_OBJECT)
+      bad("every element of a collection has its class " + std::to_string(elementClass));
+  return values.collection(kind, elementClass, elements);
 }
 
 class Parser {
