@@ -13,3 +13,5 @@ for preset in default asan; do
 done
 echo "== gateway fuzzing"
 bash scripts/gateway-fuzz.sh
+echo "== numeric and time fuzzing"
+bash tests/methodlib/classes/fuzz/run.sh
