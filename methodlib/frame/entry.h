@@ -34,5 +34,7 @@ int handleUNSUPPORTED(const EntryPoint &, MethodContext *, ValueCell **, ResultA
 // The collection-kind template, and the instance printers of the classes that print by value.
 int handleCOLLECTION(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleVALUEPRINT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The iterator entry points of every class (iterators.cpp).
+int handleITERATOR(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 }  // namespace kyt

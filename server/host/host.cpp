@@ -308,9 +308,11 @@ namespace {
 struct DepartureRow {
   const char *method;  // the method word; the rule holds for every class and kind that has it
   Departures departures;
+  const char *kinds = nullptr;  // or only for these kinds, each followed by a blank
 };
 constexpr Departures kLeavesOpen{.leavesOpen = true};
 constexpr Departures kInPlace{.changesReceiver = true};
+constexpr Departures kTableStatus{.returnsTableStatus = true};
 // Every method known to depart from a rule of the checked call, and the rule it departs from.
 constexpr DepartureRow kDepartures[] = {
     {"OPEN", kLeavesOpen},           {"CREATEITERATOR", kLeavesOpen},
@@ -322,18 +324,27 @@ constexpr DepartureRow kDepartures[] = {
     {"REMOVEFIRST", kInPlace},       {"REMOVELAST", kInPlace},
     {"INSERTELEMENTAT", kInPlace},   {"REMOVEELEMENTAT", kInPlace},
     {"REPLACEELEMENTAT", kInPlace},
+    {"ADVANCE", kTableStatus, "II CI "},     {"DELETE", kTableStatus, "II CI "},
+    {"GET", kTableStatus, "II CI "},         {"MOVETOFIRST", kTableStatus, "II CI "},
+    {"MOVETOLAST", kTableStatus, "II CI "},  {"VQL_REFERELEMENT", kTableStatus},
 };
+
+bool appliesTo(const DepartureRow &r, const CatalogueRow &row) {
+  if (row.method != r.method) return false;
+  return !r.kinds || std::string_view(r.kinds).find(row.kind + " ") != std::string_view::npos;
+}
 }  // namespace
 
 Departures departuresOf(const CatalogueRow &row) {
   Departures d;
   if (row.handler == "UNSUPPORTED") d.reportsAndSucceeds = true;
   for (const DepartureRow &r : kDepartures)
-    if (row.method == r.method) {
+    if (appliesTo(r, row)) {
       d.leavesOpen |= r.departures.leavesOpen;
       d.changesReceiver |= r.departures.changesReceiver;
       d.unreportedStatus |= r.departures.unreportedStatus;
       d.reportsAndSucceeds |= r.departures.reportsAndSucceeds;
+      d.returnsTableStatus |= r.departures.returnsTableStatus;
     }
   return d;
 }
@@ -393,6 +404,10 @@ int errorsIn(const std::vector<standin::Report> &reports) {
 }
 
 constexpr int kSweepLimit = 256;
+
+// The library's own message codes, and the object table's statuses below them.
+bool isMessageCode(int32_t code) { return (code >= 1204427 && code <= 1205449) || code == 1224904; }
+bool isTableStatus(int32_t status) { return status >= 1183745 && status < 1204427; }
 
 }  // namespace
 
@@ -458,7 +473,8 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
     if (errors != 1) violation("status " + std::to_string(out.status) + " with " + std::to_string(errors) + " error reports");
     else
       for (const auto &r : out.reports)
-        if ((r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held) && r.code != out.status)
+        if ((r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held) && r.code != out.status &&
+            !(departures.returnsTableStatus && isTableStatus(out.status) && isMessageCode(r.code)))
           violation("status " + std::to_string(out.status) + " but the report says " + std::to_string(r.code));
   }
   if (out.status != 0 && departures.unreportedStatus && errors != 0)

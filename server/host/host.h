@@ -111,6 +111,9 @@ struct Departures {
   bool reportsAndSucceeds = false;  // reports one error and still answers 0
   bool leavesOpen = false;        // its job is to leave a scan or iterator open
   bool changesReceiver = false;   // changes its collection in place
+  // Reports the message it maps an object-table status to, and returns that status: one error
+  // report of a library message, the status an object-table status.
+  bool returnsTableStatus = false;
 };
 Departures departuresOf(const CatalogueRow &row);
 

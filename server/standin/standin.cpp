@@ -37,6 +37,7 @@ World &World::operator=(const World &other) {
   debugOptions = other.debugOptions;
   held = other.held;
   objects = other.objects;
+  lists = other.lists;
   return *this;
 }
 

@@ -89,6 +89,23 @@ void rebuildIndex(StoredCollection &c);
 using BodyKeeper = void *(*)(const void *bytes, size_t size, void *context);
 ValueCell elementCell(const StoredElement &element, BodyKeeper keep, void *context);
 
+// ---- lists and iterators ------------------------------------------------------------------------
+
+// A List's current element and the iterators of every collection, by serial number. Positions
+// index the elements in their stored order; a position that no longer lies inside its collection
+// (after elements went away) counts as none.
+struct IteratorState {
+  int32_t collection = 0;  // serial number of the collection
+  int64_t position = 0;    // -1 before the first element, the count past the last
+  bool fromTop = true;     // advancing moves toward the tail
+};
+
+struct ListState {
+  std::unordered_map<int32_t, int64_t> current;  // list serial -> its current element
+  int32_t nextIterator = 1;
+  std::unordered_map<int32_t, IteratorState> iterators;
+};
+
 struct World {
   World();
   World(const World &other);
@@ -100,6 +117,7 @@ struct World {
   std::set<std::string> debugOptions;
   std::map<Resource, int> held;
   ObjectStore objects;
+  ListState lists;
 
   // Points the locale record's texts at this world's own strings.
   void relink();

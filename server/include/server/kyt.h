@@ -152,6 +152,77 @@ int vql_OtlStSum(MethodContext *ctx, const ValueCell *collection, int one, Resul
 int vql_OtlStAverage(MethodContext *ctx, const ValueCell *collection, ResultArea *area,
                      ValueCell *result);
 
+
+// ---- arrays, list positions and iterators ----------------------------------------------------------
+//
+// Statuses of the list and iterator functions, beside those of the collections.
+enum KytListStatus {
+  KYT_ST_INSERT_REFUSED = 1183768,   // the value cannot be inserted into the list
+  KYT_ST_LIST_NO_ELEMENTS = 1184076, // a list move in a list without elements
+  KYT_ST_OUTSIDE_LIST = 1184077,     // a move from the head or the tail past the list's far end
+  KYT_ST_NO_CURRENT = 1184117,       // the list has no current element
+  KYT_ST_BAD_POSITION = 1184118,     // no element at that position of the Array
+  KYT_ST_BAD_ITERATOR = 1184119,     // no iterator behind the cell
+  KYT_ST_ITERATOR_END = 1184120,     // the iterator stands on no element
+  KYT_ST_NOT_IN_LIST = 1184124       // the value searched for is not in the list
+};
+//
+// Stand-in behaviour, where the server's is not known:
+// - A List has at most one current element, kept by the server apart from the scan, so that list
+//   moves never open or need a scan. A new List has none. Moves: origin 0 from the head, 1 from
+//   the tail, 2 from the current element, by a signed offset (toward the tail when positive).
+//   A list without elements answers 1184076; origin 2 without a current element 1184117; a move
+//   from the head or the tail that passes the list's far end 1184077; any other move off the list
+//   1184081. A failed move leaves the current element where it was. The position word is the
+//   index from the head (0 first) of the element moved to.
+// - INSVAL inserts one value, or every element of a collection cell, before (before 1) or after
+//   (before 0) the current element, which stays on the same element. A list with elements but no
+//   current element answers 1184117; a list without elements takes the values as they come. A
+//   value that cannot be an element answers 1183768, a frozen list -1.
+// - REPVAL replaces and RMVCRNTVAL removes the current element (1184117 without one); after a
+//   removal the list has no current element. A replacement that cannot be an element answers
+//   1184115.
+// - SEARCHLIST finds the first element equal to the value (equality as for the collections),
+//   from the head, and makes it current; 1184124 when there is none, 1184065 without elements.
+// - An Array made by GENARRAYFROMCLASS holds elementNumber copies of the fill value; a fill value
+//   that cannot be an element of the class (NIL included) answers 1184115.
+// - An iterator cell is {collection's family, 0x7C10, 0, serial}, taken as
+//   standin::Resource::Iterator until it is deleted. It starts on the first element (fromTop 1)
+//   or the last (fromTop 0) and advances by step elements toward the tail, or toward the head when
+//   made with fromTop 0; negative steps go back. Advancing off the collection answers 1184120 and
+//   leaves it on no element, where GET answers 1184120 too; MOVETOFIRST and MOVETOLAST put it back.
+//   Its collection gone, or the cell no iterator, every iterator function answers 1184119.
+// - REFVAL fetches the element at a 1-based position of an Array (1184078 for any other
+//   collection, 1184118 for a position outside it).
+// - Elements handed back come from the result pool (50) and belong to the caller.
+
+// A new Array of elementNumber copies of fill, whose elements are of the class object's class.
+int vql_OtlStGenArrayFromClass(MethodContext *ctx, int zero, const ValueCell *classObject,
+                               int32_t width, uint32_t elementFlags, const void *typeParameters,
+                               int32_t sizeHint, int zero2, int32_t elementNumber,
+                               const ValueCell *fill, ValueCell *result);
+// The kind word and the element count of a collection.
+int vql_OtlStGetCollectionType(MethodContext *ctx, const ValueCell *collection, uint32_t *kind,
+                               int32_t *count);
+int vql_OtlStPostByOffsetForList(MethodContext *ctx, const ValueCell *list, int origin,
+                                 int32_t offset, int32_t *positionWord);
+int vql_OtlStInsVal(MethodContext *ctx, const ValueCell *list, const ValueCell *value, int before);
+int vql_OtlStRepVal(MethodContext *ctx, const ValueCell *list, const ValueCell *value, int zero);
+int vql_OtlStRmvCrntVal(MethodContext *ctx, const ValueCell *list);
+int vql_OtlStSearchList(MethodContext *ctx, const ValueCell *list, const ValueCell *value);
+
+int vql_OtlStCreateIterator(MethodContext *ctx, const ValueCell *collection, int fromTop,
+                            ValueCell *result);
+int vql_OtlStDeleteAllIterator(MethodContext *ctx, const ValueCell *collection);
+int vql_OtlStAdvanceIteratorPos(MethodContext *ctx, const ValueCell *iterator, int32_t step);
+int vql_OtlStDeleteIterator(MethodContext *ctx, const ValueCell *iterator);
+int vql_OtlStGetElementByIterator(MethodContext *ctx, const ValueCell *iterator, int zero,
+                                  ValueCell *result);
+// toLast 0: the first element, 1: the last.
+int vql_OtlStSetIteratorPos(MethodContext *ctx, const ValueCell *iterator, int toLast);
+int vql_OtlStRefVal(MethodContext *ctx, const ValueCell *array, int32_t position, int zero,
+                    ValueCell *result);
+
 #ifdef __cplusplus
 }
 
@@ -166,5 +237,13 @@ ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
 void freezeCollection(const ValueCell &collection, bool frozen = true);
 bool scanIsOpen(const ValueCell &collection);
 int collectionCount();  // collection objects in the world
+}  // namespace standin
+
+// Lists and iterators.
+namespace standin {
+// The index of the list's current element, -1 for none; and the instrument's way to set it.
+int64_t listPosition(const ValueCell &list);
+void setListPosition(const ValueCell &list, int64_t index);
+int iteratorCount();  // iterators in the world
 }  // namespace standin
 #endif

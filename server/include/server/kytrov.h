@@ -44,6 +44,24 @@ extern const ValueCell vql_FalseOid;
 // The code that vql_RvbErrArea reports and answers.
 enum { KYTROV_NO_AREA = 1193001 };
 
+// ---- conversion ----------------------------------------------------------------------------------
+
+// Statuses of the conversions, answered unreported for the caller to report.
+enum KytrovConvertStatus {
+  KYTROV_NOT_A_NUMBER = 1204920,     // the value is of no number class
+  KYTROV_OUT_OF_RANGE = 1204921,     // the value does not fit the target type
+  KYTROV_NOT_CONVERTIBLE = 1204922,  // no such target class, or its type parameters are out of range
+  KYTROV_INVALID_VALUE = 1204955     // NIL, EMPTY or a value without a body
+};
+
+// Converts a Short, Integer, Float, Real or Decimal value to the named system class (only
+// "Decimal" of family "systemCF" here) of the given precision and scale: a new Decimal whose
+// header and digits come from the result pool and belong to the caller.
+// Stand-in: a fraction longer than the scale is rounded half away from zero.
+int vql_RvbConvert3(MethodContext *ctx, const ValueCell *value, const char *family,
+                    const char *className, int precision, int scale, int zero, ValueCell *result,
+                    int zero2, int zero3, int one);
+
 #ifdef __cplusplus
 }
 #endif
