@@ -45,7 +45,7 @@ bool sameElementClass(const StoredCollection &a, const StoredCollection &b) {
 // Adds one element; a Set skips a value it holds, or refuses it when unique is asked.
 int addOne(StoredCollection &c, StoredElement e, std::string key, int isUnique) {
   if (isSet(c) && standin::contains(c, key)) return isUnique ? KYT_ST_DUPLICATE : 0;
-  ++c.index[std::move(key)];
+  if (c.indexed) ++c.index[std::move(key)];
   c.elements.push_back(std::move(e));
   return 0;
 }
@@ -53,10 +53,12 @@ int addOne(StoredCollection &c, StoredElement e, std::string key, int isUnique) 
 void copyInto(StoredCollection &to, const StoredCollection &from) {
   if (!isSet(to) || isSet(from)) {
     to.elements = from.elements;
-    to.index = from.index;
+    // A Set's index is asked for at its next add; the others wait until someone asks.
+    if (isSet(to)) to.index = standin::ensureIndex(from);
+    else standin::dropIndex(to);
     return;
   }
-  to.index.reserve(from.index.size());
+  to.index.reserve(from.elements.size());
   for (const StoredElement &e : from.elements) addOne(to, e, standin::keyOf(e), 0);
 }
 
@@ -323,8 +325,7 @@ int vql_OtlStRmvVal(MethodContext *, int, const ValueCell *collection, const Val
     }
     to.elements.push_back(e);
   }
-  to.index = from->index;
-  if (--to.index[key] == 0) to.index.erase(key);
+  standin::dropIndex(to);
   *result = cell;
   return 0;
 }
@@ -360,7 +361,7 @@ int vql_OtlStUnique(MethodContext *, int, const ValueCell *collection, int, Valu
   ValueCell cell{};
   StoredCollection &to = newLike(*from, from->kind, &cell);
   from = standin::findCollection(*collection);
-  to.index.reserve(from->index.size());
+  to.index.reserve(from->elements.size());
   for (const StoredElement &e : from->elements) {
     std::string key = standin::keyOf(e);
     auto [slot, fresh] = to.index.try_emplace(std::move(key), 1);
@@ -387,17 +388,18 @@ int algebra(Algebra op, const ValueCell *a, const ValueCell *b, ValueCell *resul
     copyInto(to, *x);
     for (const StoredElement &e : y->elements) addOne(to, e, standin::keyOf(e), 0);
   } else {
-    // Each occurrence in b meets (intersect) or cancels (difference) one occurrence in a.
-    std::unordered_map<std::string, int32_t> remaining = y->index;
+    // Each occurrence in b meets (intersect) or cancels (difference) one occurrence in a. Only
+    // when both may hold a value more than once need the occurrences met so far be counted.
+    const auto &inB = standin::ensureIndex(*y);
+    const bool counted = !isSet(*x) && !isSet(*y);
+    std::unordered_map<std::string, int32_t> used;
+    standin::dropIndex(to);
     for (const StoredElement &e : x->elements) {
       std::string key = standin::keyOf(e);
-      auto it = remaining.find(key);
-      const bool met = it != remaining.end() && it->second > 0;
-      if (met) --it->second;
-      if (met == (op == Algebra::Intersect)) {
-        ++to.index[std::move(key)];
-        to.elements.push_back(e);
-      }
+      auto it = inB.find(key);
+      bool met = it != inB.end();
+      if (met && counted) met = used[std::move(key)]++ < it->second;
+      if (met == (op == Algebra::Intersect)) to.elements.push_back(e);
     }
   }
   *result = cell;
@@ -446,7 +448,7 @@ int vql_OtlStSubset(MethodContext *, const ValueCell *whole, const ValueCell *pa
     StoredCollection *p = collectionAt(part);
     if (!p) return KYT_ST_BAD_FIRST;
     bool all = true;
-    for (const auto &[key, n] : p->index)
+    for (const auto &[key, n] : standin::ensureIndex(*p))
       if (!standin::contains(*w, key)) {
         all = false;
         break;
@@ -465,6 +467,8 @@ int vql_OtlStIsSameSet(MethodContext *, const ValueCell *a, const ValueCell *b, 
   StoredCollection *y = collectionAt(b);
   if (!x || !y) return KYT_ST_BAD_COLLECTION;
   bool same = false;
+  standin::ensureIndex(*x);
+  standin::ensureIndex(*y);
   if (x->kind == KYT_LIST && y->kind == KYT_LIST) {
     same = x->elements.size() == y->elements.size() &&
            std::equal(x->elements.begin(), x->elements.end(), y->elements.begin(),
@@ -568,14 +572,9 @@ int vql_OtlStSort(MethodContext *, int, const ValueCell *collection, ValueCell, 
   ValueCell cell{};
   StoredCollection &to = newLike(*from, from->kind, &cell);
   from = standin::findCollection(*collection);
-  to.elements = from->elements;
-  to.index = from->index;
-  const bool descending = order == 2;
-  std::stable_sort(to.elements.begin(), to.elements.end(),
-                   [descending](const StoredElement &a, const StoredElement &b) {
-                     return descending ? standin::compareElements(b, a) < 0
-                                       : standin::compareElements(a, b) < 0;
-                   });
+  to.elements.reserve(from->elements.size());
+  for (uint32_t i : standin::sortedOrder(*from, order == 2)) to.elements.push_back(from->elements[i]);
+  standin::dropIndex(to);
   *result = cell;
   return 0;
 }

@@ -1,6 +1,7 @@
 // The objects of the stand-in world: collections, their elements and their scans.
 #include <server/kyt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -243,16 +244,76 @@ bool fitsCollection(const StoredCollection &c, const ValueCell &value) {
 }
 
 void appendElement(StoredCollection &c, StoredElement element) {
-  ++c.index[keyOf(element)];
+  if (c.indexed) ++c.index[keyOf(element)];
   c.elements.push_back(std::move(element));
 }
 
-bool contains(const StoredCollection &c, const std::string &key) { return c.index.count(key) != 0; }
+const std::unordered_map<std::string, int32_t> &ensureIndex(const StoredCollection &c) {
+  if (!c.indexed) {
+    c.index.clear();
+    c.index.reserve(c.elements.size());
+    for (const StoredElement &e : c.elements) ++c.index[keyOf(e)];
+    c.indexed = true;
+  }
+  return c.index;
+}
+
+bool contains(const StoredCollection &c, const std::string &key) { return ensureIndex(c).count(key) != 0; }
 
 void rebuildIndex(StoredCollection &c) {
+  c.indexed = false;
+  ensureIndex(c);
+}
+
+void dropIndex(StoredCollection &c) {
   c.index.clear();
-  c.index.reserve(c.elements.size());
-  for (const StoredElement &e : c.elements) ++c.index[keyOf(e)];
+  c.indexed = false;
+}
+
+std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
+  const size_t n = c.elements.size();
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  // A number that orders each element, where the class has one: sorting pairs of it and the
+  // position is cheaper than comparing elements.
+  auto byKeys = [&](auto keyOfElement) {
+    using Key = decltype(keyOfElement(c.elements[0]));
+    std::vector<std::pair<Key, uint32_t>> keyed(n);
+    for (size_t i = 0; i < n; ++i) keyed[i] = {keyOfElement(c.elements[i]), static_cast<uint32_t>(i)};
+    std::sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+      if (a.first != b.first) return descending ? b.first < a.first : a.first < b.first;
+      return a.second < b.second;
+    });
+    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+  };
+  if (n == 0) return order;
+  const uint16_t cls = c.elements[0].cell.classNumber;
+  int64_t probe = 0;
+  if (cls == KYT_FLOAT || cls == KYT_REAL) {
+    byKeys([](const StoredElement &e) {
+      return e.cell.classNumber == KYT_FLOAT ? static_cast<double>(e.cell.payload.f) : readAt<double>(e.body);
+    });
+  } else if (cls == KYT_DECIMAL) {
+    int scale = 0;
+    for (const StoredElement &e : c.elements) scale = std::max(scale, decimalOf(e.body).scale);
+    byKeys([scale](const StoredElement &e) { return scaledTo(decimalOf(e.body), scale); });
+  } else if (cls == KYT_STRING || cls == KYT_BYTESEQUENCE) {
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      const int cmp = c.elements[a].body.compare(c.elements[b].body);
+      return descending ? cmp > 0 : cmp < 0;
+    });
+  } else if (ordinalOf(c.elements[0], probe)) {
+    byKeys([](const StoredElement &e) {
+      int64_t v = 0;
+      ordinalOf(e, v);
+      return v;
+    });
+  } else {
+    byKeys([](const StoredElement &e) {
+      return (static_cast<int64_t>(e.cell.family) << 32) + (static_cast<int64_t>(e.cell.payload.i) + (int64_t{1} << 31));
+    });
+  }
+  return order;
 }
 
 ValueCell elementCell(const StoredElement &e, BodyKeeper keep, void *context) {

@@ -45,7 +45,10 @@ struct StoredCollection {
   int32_t arraySize = 0;
   bool frozen = false;          // every change answers -1 (changes refused)
   std::vector<StoredElement> elements;
-  std::unordered_map<std::string, int32_t> index;  // element key -> occurrences
+  // Element key -> occurrences. Built when first asked for (ensureIndex), so that a copy or a
+  // sort that nobody asks about costs no index; while indexed is false its contents mean nothing.
+  mutable std::unordered_map<std::string, int32_t> index;
+  mutable bool indexed = true;
   ScanState scan;
 };
 
@@ -79,10 +82,17 @@ int compareElements(const StoredElement &a, const StoredElement &b);
 // class object in a collection of class objects.
 bool fitsCollection(const StoredCollection &c, const ValueCell &value);
 
-// Adds and removes one element, keeping the index.
+// Adds one element, keeping the index.
 void appendElement(StoredCollection &c, StoredElement element);
 bool contains(const StoredCollection &c, const std::string &key);
 void rebuildIndex(StoredCollection &c);
+// The index, built from the elements when it is not.
+const std::unordered_map<std::string, int32_t> &ensureIndex(const StoredCollection &c);
+// Leaves the index to be built when it is next asked for.
+void dropIndex(StoredCollection &c);
+// The elements' positions in the order of the element class (compareElements), equal elements
+// in their stored order.
+std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending);
 
 // The element as a cell whose body lives in storage the caller keeps (see kyt.h for the rules
 // of the result pool and the caller's area).
