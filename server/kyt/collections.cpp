@@ -586,9 +586,19 @@ int extreme(const ValueCell *collection, bool isMax, ResultArea *area, ValueCell
   if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
   if (!ordered(elementClassOf(*c))) return KYT_ST_NOT_ORDERED;
   const StoredElement *best = &c->elements.front();
-  for (const StoredElement &e : c->elements) {
-    const int cmp = standin::compareElements(e, *best);
-    if (isMax ? cmp > 0 : cmp < 0) best = &e;
+  const uint16_t cls = elementClassOf(*c);
+  if (cls == KYT_INTEGER || cls == KYT_SHORT) {
+    // The common case compares the inline numbers themselves.
+    for (const StoredElement &e : c->elements) {
+      const int32_t x = cls == KYT_SHORT ? e.cell.payload.s : e.cell.payload.i;
+      const int32_t y = cls == KYT_SHORT ? best->cell.payload.s : best->cell.payload.i;
+      if (isMax ? x > y : x < y) best = &e;
+    }
+  } else {
+    for (const StoredElement &e : c->elements) {
+      const int cmp = standin::compareElements(e, *best);
+      if (isMax ? cmp > 0 : cmp < 0) best = &e;
+    }
   }
   *result = handOut(*best, area);
   return 0;

@@ -11,10 +11,11 @@ namespace standin {
 
 namespace {
 
+// A record read from a stored body; bytes the body does not keep (the tail of a Time) read zero.
 template <class T>
 T readAt(const std::string &body, size_t offset = 0) {
   T v{};
-  if (body.size() >= offset + sizeof v) std::memcpy(&v, body.data() + offset, sizeof v);
+  if (body.size() > offset) std::memcpy(&v, body.data() + offset, std::min(sizeof v, body.size() - offset));
   return v;
 }
 
@@ -278,12 +279,13 @@ std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
   // position is cheaper than comparing elements.
   auto byKeys = [&](auto keyOfElement) {
     using Key = decltype(keyOfElement(c.elements[0]));
+    // Descending sorts the negated keys, so that equal elements keep their order either way.
     std::vector<std::pair<Key, uint32_t>> keyed(n);
-    for (size_t i = 0; i < n; ++i) keyed[i] = {keyOfElement(c.elements[i]), static_cast<uint32_t>(i)};
-    std::sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
-      if (a.first != b.first) return descending ? b.first < a.first : a.first < b.first;
-      return a.second < b.second;
-    });
+    for (size_t i = 0; i < n; ++i) {
+      const Key k = keyOfElement(c.elements[i]);
+      keyed[i] = {descending ? -k : k, static_cast<uint32_t>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end());
     for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
   };
   if (n == 0) return order;
