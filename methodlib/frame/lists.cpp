@@ -2,6 +2,7 @@
 // element, insert, replace and remove there, read and search.
 #include <kytmethod/list_messages.h>
 #include <kytmethod/lists.h>
+#include <kytmethod/print.h>
 
 #include "collections_engine.h"
 
@@ -46,10 +47,6 @@ Outcome outcome(MethodContext *ctx, int32_t location, const char *name, int stat
   return {false, report(ctx, location, status, name)};
 }
 
-constexpr StepRow kNoCurrent[] = {
-    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
-    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
-};
 // Moving onto the element a change left behind.
 constexpr StepRow kMoveBack[] = {
     {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd},
@@ -165,31 +162,6 @@ class Fetched {
     if (block) vql_FreeArea(ctx_, KYT_RESULT_AREA_POOL, block);
   }
   MethodContext *ctx_;
-};
-
-// The scan of a collection, opened from the top (a leftover one closed first) and closed on leaving.
-class TopScan {
- public:
-  TopScan(MethodContext *ctx, ValueCell *collection) : ctx_(ctx), collection_(collection) {}
-  TopScan(const TopScan &) = delete;
-  TopScan &operator=(const TopScan &) = delete;
-  ~TopScan() {
-    if (open_) vql_OtlStCloseScan(ctx_, collection_);
-  }
-  int open() {
-    int st = vql_OtlStOpenScan(ctx_, collection_, 1);
-    if (st == KYT_ST_SCAN_OPEN) {
-      if (int closed = vql_OtlStCloseScan(ctx_, collection_)) return closed;
-      st = vql_OtlStOpenScan(ctx_, collection_, 1);
-    }
-    open_ = st == 0;
-    return st;
-  }
-
- private:
-  MethodContext *ctx_;
-  ValueCell *collection_;
-  bool open_ = false;
 };
 
 // A collection this call made: deleted on leaving unless handed to the caller.
@@ -313,7 +285,7 @@ KYT_EXPORT int vql_RovINfSetResize(MethodContext *ctx, ValueCell *array, ValueCe
                                 vql_OtlStAppend(ctx, 0, &fresh.cell, array, 0, 0, &fresh.cell), kAppendRows);
       if (!o.go) return o.status;
     } else {
-      TopScan scan(ctx, array);
+      print::Scan scan(ctx, array);
       const Outcome opened = outcome(ctx, KYT_HERE(kFile), kName, scan.open(), kCountRows);
       if (!opened.go) return opened.status;
       for (int32_t i = 0; i < n; ++i) {

@@ -87,9 +87,10 @@ int vql_OtlStAdvanceIteratorPos(MethodContext *, const ValueCell *iterator, int3
 
 int vql_OtlStDeleteIterator(MethodContext *, const ValueCell *iterator) {
   if (int st = standin::enter("vql_OtlStDeleteIterator")) return st;
-  StoredCollection *c = nullptr;
-  if (!iteratorAt(iterator, &c)) return KYT_ST_BAD_ITERATOR;
-  standin::world().lists.iterators.erase(iterator->payload.i);
+  // An iterator whose collection is gone can still be deleted, or nothing would give it back.
+  if (!iterator || iterator->classNumber != kIteratorClass ||
+      !standin::world().lists.iterators.erase(iterator->payload.i))
+    return KYT_ST_BAD_ITERATOR;
   standin::release(standin::Resource::Iterator);
   return 0;
 }

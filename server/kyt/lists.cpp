@@ -122,7 +122,7 @@ int vql_OtlStInsVal(MethodContext *, const ValueCell *list, const ValueCell *val
   if (!valuesToInsert(*c, *value, values)) return KYT_ST_INSERT_REFUSED;
   const int64_t at = count(*c) == 0 ? 0 : (before ? current : current + 1);
   c->elements.insert(c->elements.begin() + at, values.begin(), values.end());
-  standin::rebuildIndex(*c);
+  standin::dropIndex(*c);
   // The current element stays the same element.
   if (current >= 0 && before) setCurrent(*list, current + static_cast<int64_t>(values.size()));
   return 0;
@@ -137,7 +137,7 @@ int vql_OtlStRepVal(MethodContext *, const ValueCell *list, const ValueCell *val
   if (current < 0) return KYT_ST_NO_CURRENT;
   if (!standin::fitsCollection(*c, *value)) return KYT_ST_NOT_ADDED;
   c->elements[static_cast<size_t>(current)] = standin::storeElement(*value);
-  standin::rebuildIndex(*c);
+  standin::dropIndex(*c);
   return 0;
 }
 
@@ -149,7 +149,7 @@ int vql_OtlStRmvCrntVal(MethodContext *, const ValueCell *list) {
   const int64_t current = currentOf(*list, *c);
   if (current < 0) return KYT_ST_NO_CURRENT;
   c->elements.erase(c->elements.begin() + current);
-  standin::rebuildIndex(*c);
+  standin::dropIndex(*c);
   setCurrent(*list, -1);
   return 0;
 }

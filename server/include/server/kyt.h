@@ -191,7 +191,8 @@ enum KytListStatus {
 //   or the last (fromTop 0) and advances by step elements toward the tail, or toward the head when
 //   made with fromTop 0; negative steps go back. Advancing off the collection answers 1184120 and
 //   leaves it on no element, where GET answers 1184120 too; MOVETOFIRST and MOVETOLAST put it back.
-//   Its collection gone, or the cell no iterator, every iterator function answers 1184119.
+//   The cell no iterator, every iterator function answers 1184119; so do all but
+//   vql_OtlStDeleteIterator (which still gives the iterator back) once its collection is gone.
 // - REFVAL fetches the element at a 1-based position of an Array (1184078 for any other
 //   collection, 1184118 for a position outside it).
 // - Elements handed back come from the result pool (50) and belong to the caller.

@@ -70,12 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"E 1204997 value out of range of the type " + kName + " {\"value\"}"}, "<untouched>"},
         NewArrayCase{"fill NIL", KYT_DECIMAL, 2, NewArrayCase::Nil, 5, 2, 1204996,
                      {"E 1204996 second operand or value invalid " + kName + " {\"value\"}"}, "<untouched>"}),
-    [](const auto &info) {
-      std::string name = info.param.what;
-      for (char &ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    [](const auto &info) { return nameOf(info.param.what); });
 
 TEST_F(Lists, NewArrayOfDecimalsMapsEachConversionAnswer) {
   const struct {
@@ -144,12 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"E 1204993 required argument is NIL [vql_RovINfSetResize] {\"elementNumber\"}"}, "<untouched>"},
         ResizeCase{"count 0", {1, 2}, 0, 1204571,
                    {"E 1204571 a resized Array needs at least one element [vql_RovINfSetResize]"}, "<untouched>"}),
-    [](const auto &info) {
-      std::string name = info.param.what;
-      for (char &ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    [](const auto &info) { return nameOf(info.param.what); });
 
 TEST_F(Lists, ResizeOfNilIsNil) {
   ValueCell array = values().nil(), count = integer(2), fill = integer(9), result = kythost::untouched();

@@ -104,11 +104,12 @@ TEST_F(Iterators, EmptyCollections) {
   } cases[] = {{IB_CREATE, "<untouched>"}, {IL_DELETE, "<untouched>"}, {IA_REFER, "NIL"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.method);
+    standin::clearCalls();
     auto r = on(c.method, {values().empty(), integer(1)});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(show(r.result), c.result);
     EXPECT_TRUE(r.reports.empty());
-    EXPECT_TRUE(standin::calls().empty() || standin::calls().back().rfind("vql_OtlSt", 0) != 0);
+    for (const std::string &called : standin::calls()) EXPECT_NE(called.rfind("vql_OtlSt", 0), 0u) << called;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "lists_support.h"
 
+#include <cctype>
 #include <regex>
 
 namespace liststest {
@@ -28,6 +29,13 @@ kythost::CallResult callFailing(const std::string &method, const char *function,
   auto r = kyttest::host().call(armedEntry, row->reportName.c_str(), std::move(args), kythost::departuresOf(*row));
   kyttest::expectKept(r);
   return r;
+}
+
+std::string nameOf(const char *what) {
+  std::string name = what;
+  for (char &ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
 }
 
 std::vector<std::string> reportsOf(const kythost::CallResult &r) {

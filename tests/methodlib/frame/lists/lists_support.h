@@ -27,6 +27,9 @@ F *op(const char *name) {
 kythost::CallResult callFailing(const std::string &method, const char *function, int status,
                                 std::vector<ValueCell> args);
 
+// A test name from a case's description: "at -1" -> "at__1".
+std::string nameOf(const char *what);
+
 // Reports as the stand-in describes them, without the location code.
 std::vector<std::string> reportsOf(const kythost::CallResult &r);
 

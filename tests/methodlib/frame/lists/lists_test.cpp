@@ -1,8 +1,5 @@
 // The List operations: insertion, replacement, removal, moves, reading and search, with the
 // current element they leave behind.
-#include <cctype>
-#include <cstring>
-
 #include "lists_support.h"
 
 namespace liststest {
@@ -11,13 +8,6 @@ namespace {
 constexpr int kNone = -100;  // the argument is not passed
 constexpr int kNil = -101;   // the argument is NIL
 const std::vector<int> kEmptyCell = {kNil};  // the List is EMPTY
-
-std::string nameOf(const char *what) {
-  std::string name = what;
-  for (char &ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-}
 
 struct ListCase {
   const char *what;
