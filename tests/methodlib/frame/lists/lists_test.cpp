@@ -357,3 +357,69 @@ TEST_F(Lists, SearchMovesOntoTheFirstEqualElement) {
 
 }  // namespace
 }  // namespace liststest
+
+namespace liststest {
+namespace {
+
+// Each answer of a list move as the operation around it maps it: the nth move of the call
+// answers status.
+TEST_F(Lists, MoveAnswersAsEachOperationMapsThem) {
+  enum Op { INSERT_AT, INSERT_CURRENT, REPLACE_AT, REMOVE_FIRST, MOVE_NEXT };
+  const struct {
+    Op op;
+    int nth;
+    int status;
+    int expected;
+    std::vector<std::string> reports;
+    std::string after;
+  } cases[] = {
+      {INSERT_AT, 1, KYT_ST_END_OF_SCAN, 0, {}, "[1, *9, 2, 3]"},
+      {INSERT_AT, 1, KYT_ST_NO_SCAN_OPEN, 1204698, {"E 1204698 the list has no current element [vql_RovINfSetInsert]"}, "[1, *2, 3]"},
+      {INSERT_AT, 2, KYT_ST_END_OF_SCAN, 0,
+       {"W 1204686 the position moved past the end of the list [vql_RovINfSetInsert]"}, "[1, 9, *2, 3]"},
+      {INSERT_CURRENT, 2, KYT_ST_NO_CURRENT, 1204698, {"E 1204698 the list has no current element [vql_RovINfSetInsert]"}, "[1, *2, 9, 3]"},
+      {INSERT_CURRENT, 2, KYT_ST_BAD_COLLECTION, KYT_ST_BAD_COLLECTION, {"E 1184078 (no text) [vql_RovINfSetInsert]"}, "[1, *2, 9, 3]"},
+      {REPLACE_AT, 1, KYT_ST_NO_SCAN_OPEN, 1204698, {"E 1204698 the list has no current element [vql_RovINfSetReplaceCurrent]"}, "[1, *2, 3]"},
+      {REPLACE_AT, 2, KYT_ST_END_OF_SCAN, 0,
+       {"W 1204686 the position moved past the end of the list [vql_RovINfSetReplaceCurrent]"}, "[*9, 2, 3]"},
+      {REMOVE_FIRST, 1, KYT_ST_LIST_NO_ELEMENTS, 0, {}, "[1, *2, 3]"},
+      {REMOVE_FIRST, 2, KYT_ST_NO_CURRENT, 1204698, {"E 1204698 the list has no current element [vql_RovINfSetRemoveElement]"}, "[2, 3]"},
+      {REMOVE_FIRST, 2, KYT_ST_END_OF_SCAN, 0,
+       {"W 1204686 the position moved past the end of the list [vql_RovINfSetRemoveElement]"}, "[2, 3]"},
+      {MOVE_NEXT, 1, KYT_ST_NO_SCAN_OPEN, 1204698, {"E 1204698 the list has no current element [vql_RovINfListOpe]"}, "[1, *2, 3]"},
+      {MOVE_NEXT, 1, KYT_ST_LIST_NO_ELEMENTS, 0, {}, "[1, *2, 3]"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.op) + " " + std::to_string(c.nth) + " " + std::to_string(c.status));
+    ValueCell l = list({1, 2, 3}, 1), nine = integer(9), zero = integer(0), one = integer(1);
+    ValueCell before = values().boolean(false), result = kythost::untouched();
+    auto r = kyttest::scope([&](MethodContext *ctx) {
+      standin::failCall("vql_OtlStPostByOffsetForList", c.nth, c.status);
+      switch (c.op) {
+        case INSERT_AT: return LIST_OP(vql_RovINfSetInsert)(ctx, &l, &nine, nullptr, &result, 0, 0, 0, 3, &one);
+        case INSERT_CURRENT: return LIST_OP(vql_RovINfSetInsert)(ctx, &l, &nine, &before, &result, 0, 0, 0, 0, nullptr);
+        case REPLACE_AT: return LIST_OP(vql_RovINfSetReplaceCurrent)(ctx, &l, &nine, &result, 1, &zero);
+        case REMOVE_FIRST: return LIST_OP(vql_RovINfSetRemoveElement)(ctx, &l, &result, 0, 1, nullptr);
+        case MOVE_NEXT: return LIST_OP(vql_RovINfListOpe)(ctx, &l, nullptr, 2, &result);
+      }
+      return -1;
+    });
+    EXPECT_EQ(r.status, c.expected);
+    EXPECT_EQ(reportsOf(r), c.reports);
+    EXPECT_EQ(show(l), c.after);
+  }
+}
+
+// A List whose count cannot be read is reported as an invalid collection.
+TEST_F(Lists, InsertIntoAnInvalidList) {
+  ValueCell l = list({1, 2}, 0), nine = integer(9), result = kythost::untouched();
+  auto r = kyttest::scope([&](MethodContext *ctx) {
+    standin::failCall("vql_OtlStCount", 1, KYT_ST_BAD_COLLECTION);
+    return LIST_OP(vql_RovINfSetInsert)(ctx, &l, &nine, nullptr, &result, 0, 0, 0, 2, nullptr);
+  });
+  EXPECT_EQ(reportsOf(r), std::vector<std::string>{"E 1204990 collection object invalid [vql_RovINfSetInsert]"});
+  EXPECT_EQ(show(l), "[*1, 2]");
+}
+
+}  // namespace
+}  // namespace liststest
