@@ -1,6 +1,7 @@
 // The collection-kind entry points of every class: one template, driven by the constants of
 // each class's copy. Each entry point makes at most one argument check and one call.
 #include <kytmethod/collections.h>
+#include <kytmethod/lists.h>
 #include <kytmethod/print.h>
 
 #include <string_view>
@@ -65,7 +66,13 @@ constexpr const char *kindName(Kind k) {
 enum class Op {
   None, Print, PrintToFile, ConvertToString, Add, Append, Remove, Count, Unique, Union, Intersect,
   Differ, Open, Close, Get, Eoi, Sort, Delete, DirectAdd, DirectRemove, HasElement, HasSubset,
-  IsSubset, HasSame, Copy, Sum, Average, Max, Min
+  IsSubset, HasSame, Copy, Sum, Average, Max, Min,
+  // Lists and Arrays
+  InsertElement, InsertList, ReplaceElement, RemoveElement, Head, Tail, Next, Previous,
+  GetElement, Resize, NewArray, NewArrayOfClass,
+  // List positions
+  SkipForward, SkipBackward, Position, Search, InsertFirst, InsertLast, RemoveFirst, RemoveLast,
+  InsertElementAt, RemoveElementAt, ReplaceElementAt, GetElementAt
 };
 
 struct Member { std::string_view method; Op op; };
@@ -82,6 +89,17 @@ constexpr Member kMembers[] = {
     {"HASSUBSET", Op::HasSubset}, {"ISSUBSET", Op::IsSubset},    {"HASSAMEELEMENTS", Op::HasSame},
     {"COPY", Op::Copy},           {"SUM", Op::Sum},              {"AVERAGE", Op::Average},
     {"MAX", Op::Max},             {"MIN", Op::Min},
+    {"INSERTELEMENT", Op::InsertElement}, {"INSERTLIST", Op::InsertList},
+    {"REPLACEELEMENT", Op::ReplaceElement}, {"REMOVEELEMENT", Op::RemoveElement},
+    {"HEAD", Op::Head},           {"TAIL", Op::Tail},            {"NEXT", Op::Next},
+    {"PREVIOUS", Op::Previous},   {"GETELEMENT", Op::GetElement}, {"RESIZE", Op::Resize},
+    {"NEWARRAY", Op::NewArray},   {"NEWARRAYOFCLASS", Op::NewArrayOfClass},
+    {"SKIPFORWARD", Op::SkipForward}, {"SKIPBACKWARD", Op::SkipBackward},
+    {"POSITION", Op::Position},   {"SEARCH", Op::Search},
+    {"INSERTFIRST", Op::InsertFirst}, {"INSERTLAST", Op::InsertLast},
+    {"REMOVEFIRST", Op::RemoveFirst}, {"REMOVELAST", Op::RemoveLast},
+    {"INSERTELEMENTAT", Op::InsertElementAt}, {"REMOVEELEMENTAT", Op::RemoveElementAt},
+    {"REPLACEELEMENTAT", Op::ReplaceElementAt}, {"GETELEMENTAT", Op::GetElementAt},
 };
 
 constexpr Op opOf(std::string_view method) {
@@ -191,6 +209,46 @@ int handleCOLLECTION(const EntryPoint &self, MethodContext *ctx, ValueCell **arg
     case Op::Average: return vql_RovINfSetAverage(ctx, receiver, area, result);
     case Op::Max: return vql_RovINfSetMaxMin(ctx, receiver, area, 1, result);
     case Op::Min: return vql_RovINfSetMaxMin(ctx, receiver, area, 0, result);
+    case Op::InsertElement:
+    case Op::InsertList: {
+      const int isList = opOf(self.method) == Op::InsertList ? 1 : 0;
+      return vql_RovINfSetInsert(ctx, receiver, argv[1], argv[2], result, elementFlags, isList,
+                                 tuple, 0, nullptr);
+    }
+    case Op::ReplaceElement:
+      return vql_RovINfSetReplaceCurrent(ctx, receiver, argv[1], result, 0, nullptr);
+    case Op::RemoveElement:
+      return vql_RovINfSetRemoveElement(ctx, receiver, result, elementFlags, 0, nullptr);
+    case Op::Head: return vql_RovINfListOpe(ctx, receiver, nullptr, 0, result);
+    case Op::Tail: return vql_RovINfListOpe(ctx, receiver, nullptr, 1, result);
+    case Op::Next: return vql_RovINfListOpe(ctx, receiver, nullptr, 2, result);
+    case Op::Previous: return vql_RovINfListOpe(ctx, receiver, nullptr, 3, result);
+    case Op::GetElement: return vql_RovINfListGet(ctx, receiver, area, result, 0, nullptr);
+    case Op::Resize:
+      return vql_RovINfSetResize(ctx, receiver, argv[1], argv[2], result, elementFlags, tuple);
+    case Op::NewArray:
+    case Op::NewArrayOfClass: {
+      // Decimal elements take their precision and scale from the two arguments that follow.
+      const bool decimal = self.classWord == ClassWord::DECIMAL;
+      const uint32_t flags = opOf(self.method) == Op::NewArrayOfClass ? KYT_SEL_CLASS_OBJECT : 0;
+      return vql_RovINfSetNewArray(ctx, receiver, argv[1], argv[2], decimal ? argv[3] : nullptr,
+                                   decimal ? argv[4] : nullptr, flags, result);
+    }
+    // The list positions pass the same words for every class, class-object Lists included.
+    case Op::SkipForward: return vql_RovINfListOpe(ctx, receiver, argv[1], 5, result);
+    case Op::SkipBackward: return vql_RovINfListOpe(ctx, receiver, argv[1], 6, result);
+    case Op::Position: return vql_RovINfListOpe(ctx, receiver, argv[1], 4, result);
+    case Op::Search: return vql_RovINfListSearch(ctx, receiver, argv[1], result);
+    case Op::InsertFirst: return vql_RovINfSetInsert(ctx, receiver, argv[1], nullptr, result, 0, 0, 0, 1, nullptr);
+    case Op::InsertLast: return vql_RovINfSetInsert(ctx, receiver, argv[1], nullptr, result, 0, 0, 0, 2, nullptr);
+    case Op::RemoveFirst: return vql_RovINfSetRemoveElement(ctx, receiver, result, 0, 1, nullptr);
+    case Op::RemoveLast: return vql_RovINfSetRemoveElement(ctx, receiver, result, 0, 2, nullptr);
+    case Op::InsertElementAt:
+      return vql_RovINfSetInsert(ctx, receiver, argv[1], nullptr, result, 0, 0, 0, 3, argv[2]);
+    case Op::RemoveElementAt: return vql_RovINfSetRemoveElement(ctx, receiver, result, 0, 3, argv[1]);
+    case Op::ReplaceElementAt:
+      return vql_RovINfSetReplaceCurrent(ctx, receiver, argv[1], result, 1, argv[2]);
+    case Op::GetElementAt: return vql_RovINfListGet(ctx, receiver, area, result, 1, argv[1]);
     case Op::None: break;
   }
   return handlePENDING(self, ctx, argv, area, result);

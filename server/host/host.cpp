@@ -324,6 +324,8 @@ constexpr DepartureRow kDepartures[] = {
     {"REMOVEFIRST", kInPlace},       {"REMOVELAST", kInPlace},
     {"INSERTELEMENTAT", kInPlace},   {"REMOVEELEMENTAT", kInPlace},
     {"REPLACEELEMENTAT", kInPlace},
+    {"INSERTELEMENT", kInPlace, "IL CL "},  {"INSERTLIST", kInPlace, "IL CL "},
+    {"REPLACEELEMENT", kInPlace, "IL CL "}, {"REMOVEELEMENT", kInPlace, "IL CL "},
     {"ADVANCE", kTableStatus, "II CI "},     {"DELETE", kTableStatus, "II CI "},
     {"GET", kTableStatus, "II CI "},         {"MOVETOFIRST", kTableStatus, "II CI "},
     {"MOVETOLAST", kTableStatus, "II CI "},  {"VQL_REFERELEMENT", kTableStatus},

@@ -245,6 +245,14 @@ const char *classWordOf(int classNumber) {
 
 // The library's own text of a value, where its class has a conversion that is built.
 std::string Script::text(const ValueCell &value) {
+  // The stand-in's collection cells carry 0x7C00 + the kind number as their class.
+  if (value.classNumber >= 0x7C00 && value.classNumber <= 0x7C03) {
+    static const char *const kinds[] = {"Bag", "Set", "Array", "List"};
+    const std::vector<ValueCell> elements = host_.values().elementsOf(value);
+    std::string out = std::string(kinds[value.classNumber - 0x7C00]) + "{";
+    for (size_t i = 0; i < elements.size(); ++i) out += (i ? ", " : "") + text(elements[i]);
+    return out + "}";
+  }
   const char *word = classWordOf(value.classNumber);
   if (word) {
     std::string name = std::string("VQL_MTD_") + word + "_I_CONVERTTOSTRING";

@@ -10,7 +10,7 @@ namespace {
 using enginetest::reportsOf;
 using kyttest::StandIn;
 
-class Template : public StandIn {
+class Template : public kyttest::StandIn {
  public:
   ValueCell coll(uint32_t kind, uint16_t cls, std::vector<ValueCell> elements) {
     return standin::makeCollection(kind, KYT_SYSTEM_FAMILY, cls, elements);
@@ -175,6 +175,97 @@ TEST_F(Template, ACutTextIsSuccess) {
   EXPECT_EQ(reportsOf(r).size(), 1u);
   EXPECT_EQ(r.reports.at(0).code, 1205256);
   EXPECT_LE(std::strlen(static_cast<char *>(r.result.payload.p)), 65535u);
+}
+
+}  // namespace
+
+namespace {
+
+// The twelve list positions of each of the fourteen sets, in identifier order.
+constexpr int kListSets[] = {0x008A, 0x012F, 0x01DA, 0x0287, 0x0328, 0x03BE, 0x0439,
+                             0x04B2, 0x0540, 0x05CE, 0x065F, 0x06E3, 0x070B, 0x0724};
+
+struct PositionCase {
+  int offset;
+  const char *method;
+  std::vector<int> list;
+  std::function<std::vector<ValueCell>(kythost::Values &)> args;
+  const char *result;
+};
+
+TEST_F(Template, EveryListPositionSetPassesTheSameWords) {
+  const std::vector<PositionCase> cases = {
+      {0, "SKIPFORWARD", {1, 2, 3}, [](kythost::Values &v) { return std::vector{v.integer(1)}; }, "TRUE"},
+      {1, "SKIPBACKWARD", {1, 2, 3}, [](kythost::Values &v) { return std::vector{v.integer(1)}; }, "TRUE"},
+      {2, "POSITION", {1, 2, 3}, [](kythost::Values &v) { return std::vector{v.integer(2)}; }, "TRUE"},
+      {3, "SEARCH", {1, 2, 3}, [](kythost::Values &v) { return std::vector{v.integer(3)}; }, "TRUE"},
+      {4, "INSERTFIRST", {1, 2}, [](kythost::Values &v) { return std::vector{v.integer(0)}; }, "List{0, 1, 2}"},
+      {5, "INSERTLAST", {1, 2}, [](kythost::Values &v) { return std::vector{v.integer(3)}; }, "List{1, 2, 3}"},
+      {6, "REMOVEFIRST", {1, 2, 3}, [](kythost::Values &) { return std::vector<ValueCell>{}; }, "List{2, 3}"},
+      {7, "REMOVELAST", {1, 2, 3}, [](kythost::Values &) { return std::vector<ValueCell>{}; }, "List{1, 2}"},
+      {8, "INSERTELEMENTAT", {1, 2}, [](kythost::Values &v) { return std::vector{v.integer(9), v.integer(1)}; }, "List{1, 9, 2}"},
+      {9, "REMOVEELEMENTAT", {1, 2, 3}, [](kythost::Values &v) { return std::vector{v.integer(1)}; }, "List{1, 3}"},
+      {10, "REPLACEELEMENTAT", {1, 2, 3}, [](kythost::Values &v) { return std::vector{v.integer(9), v.integer(0)}; }, "List{9, 2, 3}"},
+      {11, "GETELEMENTAT", {1, 2, 3}, [](kythost::Values &v) { return std::vector{v.integer(1)}; }, "2"},
+  };
+  for (int base : kListSets) {
+    for (const auto &c : cases) {
+      const auto *row = kythost::findRow([&] { char b[5]; std::snprintf(b, sizeof b, "%04X", base + c.offset); return std::string(b); }());
+      ASSERT_NE(row, nullptr);
+      SCOPED_TRACE(row->selfName);
+      ASSERT_EQ(row->method, c.method);
+      EXPECT_EQ(row->handler, "COLLECTION");
+      standin::reset();
+      ValueCell list = ints(KYT_LIST, c.list);
+      // Moves start from the head, as a list walk does; reading by position walks an open scan.
+      standin::setListPosition(list, c.offset == 1 ? 2 : 0);
+      if (c.offset == 11) kyttest::call("VQL_MTD_INTEGER_IL_OPEN", {list, values().boolean(true)});
+      std::vector<ValueCell> args = {list};
+      for (const ValueCell &a : c.args(values())) args.push_back(a);
+      auto r = kyttest::call(row->symbol(), args);
+      EXPECT_EQ(r.status, 0) << (r.reports.empty() ? "" : kyttest::described(r).front());
+      EXPECT_EQ(show(r.result), c.result);
+    }
+  }
+}
+
+TEST_F(Template, APositionCellIsPassedUnreadToTheListOperation) {
+  for (const char *method : {"VQL_MTD_BOOLEAN_IL_GETELEMENTAT", "VQL_MTD_VQL_COMPOSITE2_CL_GETELEMENTAT"}) {
+    SCOPED_TRACE(method);
+    auto r = kyttest::call(method, {ints(KYT_LIST, {1}), values().nil()});
+    EXPECT_EQ(r.status, 1204993);
+    ASSERT_EQ(r.reports.size(), 1u);
+    EXPECT_EQ(r.reports[0].name, "vql_RovINfListGet") << "the list operation refuses it, not the entry point";
+  }
+}
+
+TEST_F(Template, ArrayConstructorsAndResize) {
+  auto r = kyttest::call("VQL_MTD_INTEGER_C_NEWARRAY", {values().classObject(KYT_INTEGER), values().integer(3), values().integer(7)});
+  EXPECT_EQ(r.status, 0) << (r.reports.empty() ? "" : kyttest::described(r).front());
+  EXPECT_EQ(show(r.result), "Array{7, 7, 7}");
+  standin::setTarget(KYT_SYSTEM_FAMILY, KYT_INTEGER);
+  r = kyttest::call("VQL_MTD_INTEGER_IA_RESIZE", {r.result, values().integer(4), values().integer(0)});
+  EXPECT_EQ(r.status, 0) << (r.reports.empty() ? "" : kyttest::described(r).front());
+  EXPECT_EQ(show(r.result), "Array{7, 7, 7, 0}");
+  r = kyttest::call("VQL_MTD_DECIMAL_C_NEWARRAY", {values().classObject(KYT_DECIMAL), values().integer(2),
+                                                   values().decimal("1.5", 3, 1), values().integer(5), values().integer(2)});
+  EXPECT_EQ(r.status, 0) << (r.reports.empty() ? "" : kyttest::described(r).front());
+  EXPECT_EQ(show(r.result), "Array{1.5, 1.5}");
+}
+
+TEST_F(Template, ListsInsertAndRemoveAtTheCurrentElement) {
+  ValueCell list = ints(KYT_LIST, {1, 2, 3});
+  standin::setListPosition(list, 1);
+  auto r = kyttest::call("VQL_MTD_INTEGER_IL_INSERTELEMENT", {list, values().integer(9), values().boolean(true)});
+  EXPECT_EQ(r.status, 0) << (r.reports.empty() ? "" : kyttest::described(r).front());
+  EXPECT_EQ(show(r.result), "List{1, 9, 2, 3}");
+  // The insert leaves the list on the inserted element, so that is the one removed.
+  r = kyttest::call("VQL_MTD_INTEGER_IL_REMOVEELEMENT", {list});
+  EXPECT_EQ(show(r.result), "List{1, 2, 3}");
+  r = kyttest::call("VQL_MTD_INTEGER_IL_HEAD", {list});
+  EXPECT_EQ(show(r.result), "TRUE");
+  r = kyttest::call("VQL_MTD_INTEGER_IL_REPLACEELEMENT", {list, values().integer(5)});
+  EXPECT_EQ(show(r.result), "List{5, 2, 3}");
 }
 
 }  // namespace
