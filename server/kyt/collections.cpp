@@ -289,7 +289,7 @@ int vql_OtlStAppend(MethodContext *, int, const ValueCell *target, const ValueCe
   if (!to || !from) return KYT_ST_BAD_COLLECTION;
   if (to->frozen) return KYT_ST_REFUSED;
   // Nothing is appended unless everything can be.
-  std::unordered_map<std::string, int32_t> seen;
+  standin::ElementIndex seen;
   if (!sameElementClass(*to, *from)) return KYT_ST_NOT_ADDED;
   for (const StoredElement &e : from->elements) {
     if (isSet(*to) && isUnique) {
@@ -392,7 +392,7 @@ int algebra(Algebra op, const ValueCell *a, const ValueCell *b, ValueCell *resul
     // when both may hold a value more than once need the occurrences met so far be counted.
     const auto &inB = standin::ensureIndex(*y);
     const bool counted = !isSet(*x) && !isSet(*y);
-    std::unordered_map<std::string, int32_t> used;
+    standin::ElementIndex used;
     standin::dropIndex(to);
     for (const StoredElement &e : x->elements) {
       std::string key = standin::keyOf(e);

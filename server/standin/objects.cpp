@@ -249,7 +249,7 @@ void appendElement(StoredCollection &c, StoredElement element) {
   c.elements.push_back(std::move(element));
 }
 
-const std::unordered_map<std::string, int32_t> &ensureIndex(const StoredCollection &c) {
+const ElementIndex &ensureIndex(const StoredCollection &c) {
   if (!c.indexed) {
     c.index.clear();
     c.index.reserve(c.elements.size());
@@ -261,10 +261,7 @@ const std::unordered_map<std::string, int32_t> &ensureIndex(const StoredCollecti
 
 bool contains(const StoredCollection &c, const std::string &key) { return ensureIndex(c).count(key) != 0; }
 
-void rebuildIndex(StoredCollection &c) {
-  c.indexed = false;
-  ensureIndex(c);
-}
+void rebuildIndex(StoredCollection &c) { dropIndex(c); }
 
 void dropIndex(StoredCollection &c) {
   c.index.clear();
@@ -355,6 +352,104 @@ std::string objectDigest(const ValueCell &cell) {
     for (unsigned char ch : bytes) out += hexDigits[ch >> 4], out += hexDigits[ch & 0xF];
   }
   return out + "}";
+}
+
+// ---- the element index ---------------------------------------------------------------------------
+
+uint32_t ElementIndex::tagOf(const std::string &key) {
+  const auto tag = static_cast<uint32_t>(std::hash<std::string>{}(key));
+  return tag ? tag : 1;
+}
+
+size_t ElementIndex::slotOf(const std::string &key, uint32_t tag) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = tag & mask;; i = (i + 1) & mask) {
+    const Slot &s = slots_[i];
+    if (s.tag == 0 || (s.tag == tag && entries_[s.entry].first == key)) return i;
+  }
+}
+
+ElementIndex::const_iterator ElementIndex::find(const std::string &key) const {
+  if (entries_.empty()) return end();
+  const Slot &s = slots_[slotOf(key, tagOf(key))];
+  return s.tag ? begin() + s.entry : end();
+}
+
+void ElementIndex::grow(size_t keys) {
+  if (keys * 2 <= slots_.size()) return;
+  size_t capacity = 16;
+  while (capacity < keys * 2) capacity *= 2;
+  slots_.assign(capacity, Slot{});
+  const size_t mask = capacity - 1;
+  for (size_t e = 0; e < entries_.size(); ++e) {
+    const uint32_t tag = tagOf(entries_[e].first);
+    size_t i = tag & mask;
+    while (slots_[i].tag) i = (i + 1) & mask;
+    slots_[i] = Slot{tag, static_cast<uint32_t>(e)};
+  }
+}
+
+size_t ElementIndex::add(std::string key, int32_t occurrences) {
+  grow(entries_.size() + 1);
+  const uint32_t tag = tagOf(key);
+  Slot &s = slots_[slotOf(key, tag)];
+  if (s.tag) return s.entry;
+  s = Slot{tag, static_cast<uint32_t>(entries_.size())};
+  entries_.emplace_back(std::move(key), occurrences);
+  return s.entry;
+}
+
+std::pair<ElementIndex::const_iterator, bool> ElementIndex::try_emplace(std::string key, int32_t occurrences) {
+  const size_t before = entries_.size();
+  const size_t e = add(std::move(key), occurrences);
+  return {begin() + static_cast<std::ptrdiff_t>(e), entries_.size() != before};
+}
+
+int32_t &ElementIndex::operator[](std::string key) { return entries_[add(std::move(key), 0)].second; }
+
+void ElementIndex::erase(const std::string &key) {
+  if (entries_.empty()) return;
+  const size_t mask = slots_.size() - 1;
+  size_t i = slotOf(key, tagOf(key));
+  if (!slots_[i].tag) return;
+  // The last entry takes the place of the one that goes; its slot follows it.
+  const uint32_t gone = slots_[i].entry, last = static_cast<uint32_t>(entries_.size() - 1);
+  if (gone != last) {
+    size_t j = tagOf(entries_[last].first) & mask;
+    while (slots_[j].entry != last || !slots_[j].tag) j = (j + 1) & mask;
+    slots_[j].entry = gone;
+    entries_[gone] = std::move(entries_[last]);
+  }
+  entries_.pop_back();
+  // Moves back the slots after the gap that would no longer be found past it.
+  slots_[i] = Slot{};
+  for (size_t j = (i + 1) & mask; slots_[j].tag; j = (j + 1) & mask) {
+    const size_t home = slots_[j].tag & mask;
+    const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (stays) continue;
+    slots_[i] = slots_[j];
+    slots_[j] = Slot{};
+    i = j;
+  }
+}
+
+void ElementIndex::clear() {
+  slots_.clear();
+  entries_.clear();
+}
+
+void ElementIndex::reserve(size_t keys) {
+  entries_.reserve(keys);
+  grow(keys);
+}
+
+bool ElementIndex::operator==(const ElementIndex &other) const {
+  if (size() != other.size()) return false;
+  for (const value_type &entry : entries_) {
+    auto it = other.find(entry.first);
+    if (it == other.end() || it->second != entry.second) return false;
+  }
+  return true;
 }
 
 // ---- the instrument's handles -------------------------------------------------------------------

@@ -36,6 +36,41 @@ struct ScanState {
   int64_t position = -1;
 };
 
+// Element key -> occurrences: the entries in one dense array, found through an open-addressed
+// table of 8-byte slots (a hash tag and the entry's place), so that no key costs an allocation of
+// its own and a lookup touches one run of neighbouring slots. The subset of std::unordered_map
+// that the collections use; iteration follows no particular order.
+class ElementIndex {
+ public:
+  using value_type = std::pair<std::string, int32_t>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  const_iterator find(const std::string &key) const;
+  size_t count(const std::string &key) const { return find(key) == end() ? 0 : 1; }
+  size_t size() const { return entries_.size(); }
+  // The occurrences of key, 0 for a key not there yet (which is then added).
+  int32_t &operator[](std::string key);
+  std::pair<const_iterator, bool> try_emplace(std::string key, int32_t occurrences);
+  void erase(const std::string &key);
+  void clear();
+  void reserve(size_t keys);
+  bool operator==(const ElementIndex &other) const;
+
+ private:
+  struct Slot {
+    uint32_t tag = 0;    // low bits of the key's hash, never 0 in a used slot
+    uint32_t entry = 0;  // its place in entries_
+  };
+  static uint32_t tagOf(const std::string &key);
+  size_t slotOf(const std::string &key, uint32_t tag) const;  // its slot, or the empty one it would take
+  size_t add(std::string key, int32_t occurrences);  // the entry of key, added when missing
+  void grow(size_t keys);
+  std::vector<Slot> slots_;
+  std::vector<value_type> entries_;
+};
+
 struct StoredCollection {
   uint32_t kind = KYT_BAG;      // CollectionKind
   ValueCell elementClass{};     // {family, 1, class number}
@@ -47,7 +82,7 @@ struct StoredCollection {
   std::vector<StoredElement> elements;
   // Element key -> occurrences. Built when first asked for (ensureIndex), so that a copy or a
   // sort that nobody asks about costs no index; while indexed is false its contents mean nothing.
-  mutable std::unordered_map<std::string, int32_t> index;
+  mutable ElementIndex index;
   mutable bool indexed = true;
   ScanState scan;
 };
@@ -87,7 +122,7 @@ void appendElement(StoredCollection &c, StoredElement element);
 bool contains(const StoredCollection &c, const std::string &key);
 void rebuildIndex(StoredCollection &c);
 // The index, built from the elements when it is not.
-const std::unordered_map<std::string, int32_t> &ensureIndex(const StoredCollection &c);
+const ElementIndex &ensureIndex(const StoredCollection &c);
 // Leaves the index to be built when it is next asked for.
 void dropIndex(StoredCollection &c);
 // The elements' positions in the order of the element class (compareElements), equal elements

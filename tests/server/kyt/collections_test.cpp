@@ -5,6 +5,8 @@
 #include <server/kytrov.h>
 
 #include <cstring>
+#include <map>
+#include <random>
 
 #include "checked.h"
 
@@ -222,6 +224,31 @@ TEST_F(Collections, TheWorldCopiesCollectionsByValue) {
   int contained = 0;
   ASSERT_EQ(vql_OtlStSubset(ctx(), &c, &added, &contained), 0);
   EXPECT_EQ(contained, 0) << "the index came back with the elements";
+}
+
+TEST_F(Collections, MembershipKeepsUpWithManyAddsAndRemovals) {
+  // A small range of values, so that removals often hit keys that collided with others.
+  std::mt19937 random(7);
+  std::map<int, int> model;
+  ValueCell c = bag(KYT_INTEGER, {});
+  for (int step = 0; step < 20000; ++step) {
+    const ValueCell v = values().integer(static_cast<int>(random() % 300));
+    const bool adding = random() % 3 != 0;
+    if (adding) {
+      ASSERT_EQ(vql_OtlStAddVal(ctx(), &c, &v, 0), 0);
+      ++model[v.payload.i];
+    } else {
+      const int st = vql_OtlStDirectRmvVal(ctx(), &c, &v);
+      if (model[v.payload.i] == 0) {
+        ASSERT_EQ(st, KYT_ST_NOT_PRESENT);
+      } else {
+        --model[v.payload.i];
+        ASSERT_TRUE(st == 0 || st == KYT_ST_NO_ELEMENTS);
+      }
+    }
+    if (step % 997 != 0) continue;
+    for (int x = 0; x < 300; ++x) ASSERT_EQ(holds(c, values().integer(x)), model[x] > 0) << "step " << step << ", value " << x;
+  }
 }
 
 }  // namespace
