@@ -269,3 +269,109 @@ TEST_F(Template, ListsInsertAndRemoveAtTheCurrentElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every entry point of the template, with a NIL and with an EMPTY receiver: each answers by its
+// operation's rule, and the checked call holds its invariants for all of them.
+TEST_F(Template, EveryEntryPointTakesNilAndEmptyReceivers) {
+  int called = 0;
+  for (const auto &row : kythost::catalogue()) {
+    if (row.handler != "COLLECTION" && row.handler != "VALUEPRINT") continue;
+    for (bool nil : {true, false}) {
+      SCOPED_TRACE(row.symbol() + (nil ? " NIL" : " EMPTY"));
+      standin::reset();
+      // A file argument is a File or NIL; here NIL, which the print engine refuses.
+      const bool file = row.method == "PRINTTOFILE";
+      std::vector<ValueCell> args = {nil ? values().nil() : values().empty(),
+                                     file ? values().nil() : values().integer(1),
+                                     values().boolean(true), values().integer(1), values().integer(1)};
+      auto r = kyttest::call(row.symbol(), args, {.sweepAllocations = false});
+      ++called;
+      if (nil && r.status == 0 && !kythost::isUntouched(r.result)) {
+        EXPECT_TRUE(r.result.classNumber == KYT_NIL || r.result.classNumber == KYT_INTEGER ||
+                    r.result.classNumber == KYT_BOOLEAN || r.result.classNumber == KYT_STRING)
+            << kythost::render(r.result);
+      }
+    }
+  }
+  EXPECT_GT(called, 2 * 1500);
+}
+
+// One class copy: its class word, its element class, and two of its values, a < b, as the
+// engine's tests show them.
+struct CopyCase {
+  const char *name;
+  const char *classWord;
+  std::function<ValueCell(kythost::Values &, int)> make;
+  const char *a;
+  const char *b;
+  bool numeric;
+  bool ordered;
+};
+
+std::vector<CopyCase> copyCases() {
+  using V = kythost::Values;
+  return {
+      {"Short", "SHORT", [](V &v, int i) { return v.shortValue(static_cast<int16_t>(i ? 20 : -3)); }, "-3", "20", true, true},
+      {"Integer", "INTEGER", [](V &v, int i) { return v.integer(i ? 70000 : 5); }, "5", "70000", true, true},
+      {"Float", "FLOAT", [](V &v, int i) { return v.floatValue(i ? 2.5f : 0.5f); }, "0.5", "2.5", true, true},
+      {"Real", "REAL", [](V &v, int i) { return v.real(i ? 1e10 : -1.25); }, "-1.25", "1e+10", true, true},
+      {"Decimal", "DECIMAL", [](V &v, int i) { return v.decimal(i ? "12.5" : "1.25", 5, i ? 1 : 2); }, "1.25", "12.5", true, true},
+      {"String", "STRING", [](V &v, int i) { return v.string(i ? "pear" : "apple"); }, "\"apple\"", "\"pear\"", false, true},
+      {"ByteSequence", "BYTESEQUENCE", [](V &v, int i) { return v.bytes(i ? std::string("\x02", 1) : std::string("\x01", 1)); }, "X\"01\"", "X\"02\"", false, true},
+      {"Boolean", "BOOLEAN", [](V &v, int i) { return v.boolean(i != 0); }, "FALSE", "TRUE", false, false},
+      {"Date", "DATE", [](V &v, int i) { return v.date(2000 + i, 2, 29 - i); }, "2000-02-29", "2001-02-28", false, true},
+  };
+}
+
+class TemplateCopies : public Template, public ::testing::WithParamInterface<CopyCase> {
+ protected:
+  std::string method(const char *kind, const char *word) const {
+    return std::string("VQL_MTD_") + GetParam().classWord + "_" + kind + "_" + word;
+  }
+  ValueCell value(int i) { return GetParam().make(values(), i); }
+  ValueCell of(uint32_t kind, std::vector<int> which) {
+    std::vector<ValueCell> cells;
+    for (int i : which) cells.push_back(value(i));
+    return coll(kind, cells.front().classNumber, cells);
+  }
+};
+
+TEST_P(TemplateCopies, TheCopyWorksOnCollectionsOfItsClass) {
+  const CopyCase &c = GetParam();
+  const std::string a = c.a, b = c.b;
+  standin::setTarget(KYT_SYSTEM_FAMILY, value(0).classNumber);
+  struct Step { const char *kind, *word; std::vector<ValueCell> args; std::string result; };
+  std::vector<Step> steps = {
+      {"IB", "ADD", {values().empty(), value(1)}, "Bag{" + b + "}"},
+      {"IS", "ADD", {of(KYT_SET, {0}), value(1), values().boolean(false)}, "Set{" + a + ", " + b + "}"},
+      {"IL", "ADD", {of(KYT_LIST, {1}), value(0)}, "List{" + b + ", " + a + "}"},
+      {"IB", "COUNT", {of(KYT_BAG, {0, 0, 1})}, "3"},
+      {"IS", "UNION", {of(KYT_SET, {0}), of(KYT_SET, {1})}, "Set{" + a + ", " + b + "}"},
+      {"IB", "DIFFER", {of(KYT_BAG, {0, 1}), of(KYT_BAG, {1})}, "Bag{" + a + "}"},
+      {"IA", "COPY", {of(KYT_ARRAY, {1, 0})}, "Array{" + b + ", " + a + "}"},
+      {"IL", "HASELEMENT", {of(KYT_LIST, {0}), value(1)}, "FALSE"},
+      {"IS", "ISSUBSET", {of(KYT_SET, {0}), of(KYT_SET, {0, 1})}, "TRUE"},
+      {"IB", "REMOVE", {of(KYT_BAG, {0, 1}), value(0)}, "Bag{" + b + "}"},
+  };
+  if (c.ordered) {
+    steps.push_back({"IL", "SORT", {of(KYT_LIST, {1, 0}), values().integer(1)}, "List{" + a + ", " + b + "}"});
+    if (std::string(c.classWord) != "STRING" && std::string(c.classWord) != "BYTESEQUENCE") {
+      steps.push_back({"IB", "MAX", {of(KYT_BAG, {0, 1})}, b});
+      steps.push_back({"IA", "MIN", {of(KYT_ARRAY, {1, 0})}, a});
+    }
+  }
+  if (c.numeric) steps.push_back({"IS", "SUM", {of(KYT_SET, {0})}, a});
+  for (const auto &s : steps) {
+    SCOPED_TRACE(method(s.kind, s.word));
+    auto r = kyttest::call(method(s.kind, s.word), s.args);
+    EXPECT_EQ(r.status, 0) << (r.reports.empty() ? "" : kyttest::described(r).front());
+    EXPECT_EQ(show(r.result), s.result);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Template, TemplateCopies, ::testing::ValuesIn(copyCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
