@@ -154,8 +154,7 @@ void EngineUnique(benchmark::State &state, bool strings) {
 void EngineSort(benchmark::State &state, bool strings) {
   standin::reset();
   ValueCell bag = collection(KYT_BAG, strings, cellsOf(strings, 0, state.range(0)));
-  ValueCell order = vql_NilOid;
-  order = ValueCell{KYT_SYSTEM_FAMILY, KYT_INTEGER, 0, {}};
+  ValueCell order{KYT_SYSTEM_FAMILY, KYT_INTEGER, 0, {}};
   order.payload.i = 1;
   auto sort = OP(vql_RovINfSetSort);
   timed(state, true, [&](ValueCell &result) { return sort(ctx(), &bag, &order, strings ? KYT_STRING : KYT_INTEGER, &result); });
@@ -179,20 +178,19 @@ void EngineAggregate(benchmark::State &state, bool strings, int which) {
 // ---- baselines -----------------------------------------------------------------------------------
 
 template <class T>
-std::vector<T> plain(bool strings, int64_t from, int64_t to, int32_t (*value)(int64_t) = intValue) {
+std::vector<T> plain(int64_t from, int64_t to, int32_t (*value)(int64_t) = intValue) {
   std::vector<T> out;
   out.reserve(static_cast<size_t>(to - from));
   for (int64_t i = from; i < to; ++i) {
     if constexpr (std::is_same_v<T, std::string>) out.push_back(stringValue(i));
     else out.push_back(value(i));
   }
-  (void)strings;
   return out;
 }
 
 template <class T>
 void BaselineDirectAdd(benchmark::State &state) {
-  const auto values = plain<T>(std::is_same_v<T, std::string>, 0, state.range(0));
+  const auto values = plain<T>(0, state.range(0));
   for (auto _ : state) {
     std::unordered_set<T> set;
     for (const T &v : values) set.insert(v);
@@ -204,8 +202,7 @@ void BaselineDirectAdd(benchmark::State &state) {
 template <class T>
 void BaselineAlgebra(benchmark::State &state, int which) {
   const int64_t n = state.range(0);
-  const bool s = std::is_same_v<T, std::string>;
-  const auto av = plain<T>(s, 0, n), bv = plain<T>(s, n / 2, n / 2 + n), pv = plain<T>(s, 0, n / 2);
+  const auto av = plain<T>(0, n), bv = plain<T>(n / 2, n / 2 + n), pv = plain<T>(0, n / 2);
   const std::unordered_set<T> a(av.begin(), av.end()), b(bv.begin(), bv.end()), part(pv.begin(), pv.end());
   for (auto _ : state) {
     switch (which) {
@@ -233,7 +230,7 @@ void BaselineAlgebra(benchmark::State &state, int which) {
 template <class T>
 void BaselineUnique(benchmark::State &state) {
   const int64_t n = state.range(0);
-  auto values = plain<T>(std::is_same_v<T, std::string>, 0, n / 2);
+  auto values = plain<T>(0, n / 2);
   values.insert(values.end(), values.begin(), values.end());
   for (auto _ : state) {
     std::unordered_set<T> seen;
@@ -247,7 +244,7 @@ void BaselineUnique(benchmark::State &state) {
 
 template <class T>
 void BaselineSort(benchmark::State &state) {
-  const auto values = plain<T>(std::is_same_v<T, std::string>, 0, state.range(0));
+  const auto values = plain<T>(0, state.range(0));
   for (auto _ : state) {
     std::vector<T> copy = values;
     std::stable_sort(copy.begin(), copy.end());
@@ -258,7 +255,7 @@ void BaselineSort(benchmark::State &state) {
 
 template <class T>
 void BaselineAggregate(benchmark::State &state, int which) {
-  const auto values = plain<T>(std::is_same_v<T, std::string>, 0, state.range(0), which == 2 ? small : intValue);
+  const auto values = plain<T>(0, state.range(0), which == 2 ? small : intValue);
   for (auto _ : state) {
     if (which == 0) {
       benchmark::DoNotOptimize(values.size());

@@ -15,9 +15,10 @@ int genVoidTupleSet(MethodContext *ctx, const ValueCell *tuple, uint32_t kindFla
   static constexpr const char *kName = "vql_RovINfGenVoidTupleSet";
   // The class of a NIL value comes from the target's columns, which only the tuple classes know.
   if (isNil(tuple)) return report(ctx, KYT_HERE(kFile), msg::NotSupported, kName);
-  ValueCell cls = tuple->classNumber == KYT_CLASS_OBJECT ? ValueCell{tuple->family, 0, 0, {}}
-                                                         : ValueCell{tuple->family, KYT_CLASS_OBJECT, 0, {}};
-  cls.payload.i = tuple->classNumber == KYT_CLASS_OBJECT ? 1 : tuple->classNumber;
+  // The class of a value {family, N, ...} is {family, 1, N}; that of a class object {family, 0, 1}.
+  const bool classObject = tuple->classNumber == KYT_CLASS_OBJECT;
+  ValueCell cls{tuple->family, static_cast<uint16_t>(classObject ? KYT_CLASS_OF_CLASS : KYT_CLASS_OBJECT), 0, {}};
+  cls.payload.i = classObject ? KYT_CLASS_OBJECT : tuple->classNumber;
   if (int st = vql_OtlStGenSetFromClass(ctx, 0, &cls, 0, 0, nullptr, 1, 0, kindFlags, arraySize, result))
     return reportMapped(ctx, KYT_HERE(kFile), kName, st, kGenRows);
   vql_RvbStReg(ctx, result);
