@@ -18,7 +18,7 @@ int genVoidTupleSet(MethodContext *ctx, const ValueCell *tuple, uint32_t kindFla
   // The class of a value {family, N, ...} is {family, 1, N}; that of a class object {family, 0, 1}.
   const bool classObject = tuple->classNumber == KYT_CLASS_OBJECT;
   ValueCell cls{tuple->family, static_cast<uint16_t>(classObject ? KYT_CLASS_OF_CLASS : KYT_CLASS_OBJECT), 0, {}};
-  cls.payload.i = classObject ? KYT_CLASS_OBJECT : tuple->classNumber;
+  cls.payload.i = classObject ? int32_t{KYT_CLASS_OBJECT} : int32_t{tuple->classNumber};
   if (int st = vql_OtlStGenSetFromClass(ctx, 0, &cls, 0, 0, nullptr, 1, 0, kindFlags, arraySize, result))
     return reportMapped(ctx, KYT_HERE(kFile), kName, st, kGenRows);
   vql_RvbStReg(ctx, result);
