@@ -531,8 +531,16 @@ int vql_OtlStGet(MethodContext *, const ValueCell *collection, ResultArea *area,
   StoredCollection *c = collectionAt(collection);
   if (!c) return KYT_ST_BAD_COLLECTION;
   if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
-  if (!c->scan.open) return KYT_ST_NO_SCAN_OPEN;
   const int64_t n = static_cast<int64_t>(c->elements.size());
+  if (!c->scan.open && c->kind == KYT_LIST && (direction == 5 || direction == 6)) {
+    // Without a scan, a List reads its current element or the one at a position, and nothing moves.
+    const int64_t at = direction == 6 ? standin::listPosition(*collection) : static_cast<int64_t>(value) - 1;
+    if (direction == 6 && at < 0) return KYT_ST_NO_CURRENT;
+    if (at < 0 || at >= n) return KYT_ST_END_OF_SCAN;
+    *out = handOut(c->elements[static_cast<size_t>(at)], area);
+    return 0;
+  }
+  if (!c->scan.open) return KYT_ST_NO_SCAN_OPEN;
   const int64_t step = c->scan.fromTop ? 1 : -1;
   int64_t &pos = c->scan.position;
   switch (direction) {

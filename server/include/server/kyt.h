@@ -62,7 +62,8 @@ enum KytCollectionStatus {
 //   and two Bags compare counts.
 // - One scan per collection, taken (standin::Resource::Scan) while open. Directions of GET: 1 next
 //   in the scan's direction, 2 previous, 3 first, 4 last, 5 the element at the 1-based position
-//   value (in stored order), 6 the current one. EOI asks whether the element max(step, 1) steps
+//   value (in stored order), 6 the current one. A List without an open scan answers 5 and 6
+//   from its current element (list positions, below) and moves nothing. EOI asks whether the element max(step, 1) steps
 //   ahead exists. A collection without elements answers 1184065 to every scan function, and
 //   opening one opens nothing.
 // - SORT order 1 ascending, 2 descending, stable; the result has the source's kind.

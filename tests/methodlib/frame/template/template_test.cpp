@@ -375,3 +375,24 @@ INSTANTIATE_TEST_SUITE_P(Template, TemplateCopies, ::testing::ValuesIn(copyCases
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(Template, AListWalkReadsEachElementWithoutAScan) {
+  ValueCell list = ints(KYT_LIST, {4, 5, 6});
+  std::vector<std::string> seen;
+  auto r = kyttest::call("VQL_MTD_INTEGER_IL_HEAD", {list});
+  ASSERT_EQ(show(r.result), "TRUE");
+  for (int i = 0; i < 3; ++i) {
+    r = kyttest::call("VQL_MTD_INTEGER_IL_GETELEMENT", {list});
+    EXPECT_EQ(r.status, 0) << (r.reports.empty() ? "" : kyttest::described(r).front());
+    seen.push_back(show(r.result));
+    kyttest::call("VQL_MTD_INTEGER_IL_NEXT", {list});
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"4", "5", "6"}));
+  r = kyttest::call("VQL_MTD_INTEGER_IL_GETELEMENTAT", {list, values().integer(2)});
+  EXPECT_EQ(show(r.result), "6");
+  EXPECT_FALSE(standin::scanIsOpen(list));
+}
+
+}  // namespace
