@@ -434,9 +434,7 @@ CallResult Host::call(MethodEntry fn, const char *, std::vector<ValueCell> args,
     std::vector<ValueCell *> argv;
     for (auto &c : cells) argv.push_back(&c);
     argv.push_back(nullptr);
-    int status = fn(standin::context(), argv.data(), options.area, result);
-    if (departures.changesReceiver && !cells.empty()) args[0] = cells[0];
-    return status;
+    return fn(standin::context(), argv.data(), options.area, result);
   };
   return checked(run, args, departures, options);
 }
@@ -486,6 +484,12 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
 
   if (after.areaBlocks.at(KYT_WORK_AREA_POOL) > before.areaBlocks.at(KYT_WORK_AREA_POOL))
     violation("work pool blocks left: " + std::to_string(after.areaBlocks.at(KYT_WORK_AREA_POOL) - before.areaBlocks.at(KYT_WORK_AREA_POOL)));
+  // A failing call hands nothing to its caller, so it keeps no result block either (-1, a text
+  // cut at the limit, still hands over its text).
+  if (out.status > 0 &&
+      after.areaBlocks.at(KYT_RESULT_AREA_POOL) > before.areaBlocks.at(KYT_RESULT_AREA_POOL))
+    violation("a failing call left result pool blocks: " +
+              std::to_string(after.areaBlocks.at(KYT_RESULT_AREA_POOL) - before.areaBlocks.at(KYT_RESULT_AREA_POOL)));
   if (!departures.leavesOpen && roseAbove(before, after)) violation("object-table resources left open");
   if (!departures.changesReceiver && !args.empty() && digest(args[0]) != receiver)
     violation("the receiver changed");
