@@ -1,4 +1,5 @@
 // The collection engine: element scans, sorting, and the aggregates MAX, MIN, SUM and AVERAGE.
+#define KYT_SITE_OFFSET 1000  // shares its file number with other sources
 #include "collections_engine.h"
 
 using namespace kyt;

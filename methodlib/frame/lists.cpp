@@ -1,5 +1,6 @@
 // Arrays and Lists: new and resized Arrays, and the List operations that move its current
 // element, insert, replace and remove there, read and search.
+#define KYT_SITE_OFFSET 2000  // shares its file number with other sources
 #include <kytmethod/list_messages.h>
 #include <kytmethod/lists.h>
 #include <kytmethod/print.h>

@@ -1,5 +1,6 @@
 // Print-to-string of single values: the number formatters, one value by its declared class,
 // links and instances, appended to a caller's buffer or made a String result.
+#define KYT_SITE_OFFSET 1000  // shares its file number with other sources
 #include <kytmethod/kytmethod.h>
 #include <kytmethod/print.h>
 #include <kytmethod/print_messages.h>

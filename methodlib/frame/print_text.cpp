@@ -1,5 +1,6 @@
 // The texts that the stream printers and the print-to-string engine share, so that PRINT and
 // CONVERTTOSTRING of a value cannot drift apart, and the placeholder of the class printers.
+#define KYT_SITE_OFFSET 1000  // shares its file number with other sources
 #include <kytmethod/print.h>
 #include <kytmethod/print_messages.h>
 #include <server/portkit.h>

@@ -1,5 +1,6 @@
 // PRINT and PRINTTOFILE of single values: the value's text on standard output or a File's
 // stream, ended by a flush.
+#define KYT_SITE_OFFSET 2000  // shares its file number with other sources
 #include <kytmethod/print.h>
 
 #include <cstdio>

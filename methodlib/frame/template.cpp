@@ -128,7 +128,8 @@ int handleCOLLECTION(const EntryPoint &self, MethodContext *ctx, ValueCell **arg
   const uint32_t elementFlags = ofClassObjects(kind) ? KYT_SEL_CLASS_OBJECT : 0;
   const int tuple = self.classWord == ClassWord::TUPLE ? 1 : 0;
   const char *name = self.reportName;
-  auto here = [&](int site) { return location(copy.file, site); };
+  // The template's sites sit above those of the class files that share the copy's file number.
+  auto here = [&](int site) { return location(copy.file, 5000 + site); };
   ValueCell *receiver = argv[0];
 
   // Each required argument is tested at a site of its own, so each has its own location code.

@@ -56,8 +56,13 @@ constexpr int32_t location(int fileNumber, int site) {
 
 }  // namespace kyt
 
-// The location of the report on this source line, in file FILE_NO.
+// The location of the report on this source line, in file FILE_NO. Where several source files
+// share one file number, each but the first defines KYT_SITE_OFFSET (1000, 2000, ...) before any
+// include, so that their sites stay distinct; a file keeps its report sites below line 1000.
+#ifndef KYT_SITE_OFFSET
+#define KYT_SITE_OFFSET 0
+#endif
 #define KYT_HERE(FILE_NO) \
-  ([]() constexpr { static_assert(__LINE__ < 10000, "site number must stay below 10,000"); \
-                    return ::kyt::location((FILE_NO), __LINE__); }())
+  ([]() constexpr { static_assert(__LINE__ < 1000, "report sites stay below line 1000"); \
+                    return ::kyt::location((FILE_NO), KYT_SITE_OFFSET + __LINE__); }())
 #endif
