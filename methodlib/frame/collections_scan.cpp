@@ -205,10 +205,10 @@ KYT_EXPORT int vql_RovINfSetMaxMin(MethodContext *ctx, ValueCell *collection, Re
 KYT_EXPORT int vql_RovINfSetSum(MethodContext *ctx, ValueCell *collection, ResultArea *area,
                                 int elementClass, ValueCell *result) {
   static constexpr const char *kName = "vql_RovINfSetSum";
+  if (isNil(collection)) return setNil(result), 0;
   DecimalTypeInfo target{};
   if (elementClass == KYT_DECIMAL)
     if (int st = vql_OtlGetTargetDecimal(ctx, &target)) return report(ctx, KYT_HERE(kFile), st, kName);
-  if (isNil(collection)) return setNil(result), 0;
   if (isEmpty(collection)) return typedZero(ctx, kName, area, elementClass, target, result);
   bool none = false;
   if (int st = closeLeftover(ctx, KYT_HERE(kFile), kName, collection, none, kBadReceiver)) return st;

@@ -17,6 +17,9 @@ int openOutput(MethodContext *ctx, const char *name, const ValueCell *file, Outp
   *out = Output{stdout, "stdout", nullptr};
   if (!file) return 0;
   if (isNil(file)) return report(ctx, KYT_HERE(kFile), msg::NilArgument, name, Str{"file"});
+  // Only a File holds a file record; anything else would be read as one.
+  if (file->classNumber != KYT_FILE || !file->payload.p)
+    return report(ctx, KYT_HERE(kFile), msg::InvalidOperand, name, Str{"file"});
   FileRecord *record = fileRecord(file);
   if (int st = vql_RovINfFileWriteStatus(ctx, name, "printToFile", record)) return st;
   *out = Output{record->stream, record->name, file};

@@ -396,3 +396,25 @@ TEST_F(Template, AListWalkReadsEachElementWithoutAScan) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Template, ANilReceiverSumsToNilWhateverTheTarget) {
+  // No target is set, which a Decimal sum of elements would need; a NIL receiver needs none.
+  auto r = kyttest::call("VQL_MTD_DECIMAL_IB_SUM", {values().nil()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.result.classNumber, KYT_NIL);
+}
+
+TEST_F(Template, PrintToFileRefusesWhatIsNoFile) {
+  for (const char *method : {"VQL_MTD_INTEGER_I_PRINTTOFILE", "VQL_MTD_INTEGER_IB_PRINTTOFILE"}) {
+    SCOPED_TRACE(method);
+    auto r = kyttest::call(method, {ints(KYT_BAG, {1}), values().integer(1)});
+    EXPECT_EQ(r.status, 1204996);
+    EXPECT_EQ(r.output, "");
+    ASSERT_EQ(r.reports.size(), 1u);
+    EXPECT_EQ(r.reports[0].inserts.at(0).text, "file");
+  }
+}
+
+}  // namespace
