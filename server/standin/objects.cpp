@@ -289,8 +289,11 @@ std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
   const uint16_t cls = c.elements[0].cell.classNumber;
   int64_t probe = 0;
   if (cls == KYT_FLOAT || cls == KYT_REAL) {
+    // NaN has no place among the numbers: it sorts after every one (before, descending), so that
+    // the order stays a strict weak one.
     byKeys([](const StoredElement &e) {
-      return e.cell.classNumber == KYT_FLOAT ? static_cast<double>(e.cell.payload.f) : readAt<double>(e.body);
+      const double v = e.cell.classNumber == KYT_FLOAT ? static_cast<double>(e.cell.payload.f) : readAt<double>(e.body);
+      return std::isnan(v) ? HUGE_VAL : v;
     });
   } else if (cls == KYT_DECIMAL) {
     int scale = 0;
