@@ -115,6 +115,14 @@ int floorOrCeil(MethodContext *ctx, const char *name, Direction dir, const Value
     precision = d->type.precision;
     scale = d->type.scale;
   }
+  // The caller's area describes the result's digits only once there is a result: every way out
+  // before that puts its descriptor back as it came.
+  struct KeepArea {
+    ResultArea *area;
+    ResultArea saved;
+    bool done = false;
+    ~KeepArea() { if (area && !done) *area = saved; }
+  } keepArea{area, area ? *area : ResultArea{}};
   NumericCell out(ctx), remainder(ctx), value(ctx);
   if (int st = out.make(numericClass, precision, scale, area)) return st;
   if (int st = remainder.make(numericClass, precision, scale, nullptr)) return st;
@@ -145,6 +153,7 @@ int floorOrCeil(MethodContext *ctx, const char *name, Direction dir, const Value
   copyNumericOid(value.cell, &out.cell);
   **result = out.cell;
   out.keep();
+  keepArea.done = true;
   return 0;
 }
 
@@ -220,8 +229,10 @@ KYT_EXPORT int vql_RovINfdefDecProperties(MethodContext *ctx, DecimalValue **hea
                                           ResultArea *area) {
   Area head(ctx, KYT_RESULT_AREA_POOL), body(ctx, KYT_RESULT_AREA_POOL);
   const int length = precision / 2 + 1;
+  // The caller's area is told it has 10 bytes of digits, so such a block has 10 whatever the length.
+  constexpr int kAreaDigits = 10;
   if (int st = KYT_TAKE_INTO(head, sizeof(DecimalValue))) return st;
-  if (int st = KYT_TAKE_INTO(body, length)) return st;
+  if (int st = KYT_TAKE_INTO(body, area ? std::max(length, kAreaDigits) : length)) return st;
   auto *h = head.get<DecimalValue>();
   h->type = DecimalTypeInfo{'A', static_cast<uint8_t>(length), static_cast<uint8_t>(precision),
                             static_cast<uint8_t>(scale)};
@@ -229,7 +240,7 @@ KYT_EXPORT int vql_RovINfdefDecProperties(MethodContext *ctx, DecimalValue **hea
   if (area) {
     area->state = 1;
     area->reserved = 0;
-    area->capacity = 10;
+    area->capacity = kAreaDigits;
     area->buffer = body.get<char>();
   }
   *digits = body.keep<unsigned char>();

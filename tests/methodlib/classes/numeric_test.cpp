@@ -175,6 +175,33 @@ TEST_F(FloorCeil, ZeroSignificanceIsRefusedWhateverTheClass) {
   }
 }
 
+TEST_F(FloorCeil, ACallersAreaDescribesDigitsOnlyOfAResult) {
+  auto &v = values();
+  const ValueCell x = v.decimal("7.25", 3, 2);
+  auto *floor = shared<FloorFn>("vql_RovINfFloor");
+  char mine[16];
+  for (const char *significance : {"0.00", "0.50"}) {
+    SCOPED_TRACE(significance);
+    const ValueCell sig = v.decimal(significance, 3, 2);
+    ResultArea area{7, 8, 16, mine};
+    ValueCell out = kythost::untouched();
+    auto r = kyttest::scope([&](MethodContext *ctx) {
+      ValueCell *p = &out;
+      return floor(ctx, &x, &sig, &area, &p, KYT_DECIMAL);
+    });
+    if (r.status) {
+      // A failure leaves the descriptor as the caller gave it, never pointing at freed digits.
+      EXPECT_EQ(area.buffer, mine);
+      EXPECT_EQ(area.capacity, 16);
+      EXPECT_EQ(area.state, 7);
+    } else {
+      EXPECT_EQ(area.state, 1);
+      EXPECT_EQ(area.capacity, 10);
+      EXPECT_EQ(static_cast<void *>(area.buffer), static_cast<DecimalValue *>(out.payload.p)->digits);
+    }
+  }
+}
+
 TEST_F(FloorCeil, AFailingStepIsReportedWithTheOperationWord) {
   ValueCell x = values().integer(7), sig = values().integer(2);
   auto *floor = shared<FloorFn>("vql_RovINfFloor");
