@@ -89,7 +89,7 @@ KYT_EXPORT int vql_RovINfPrintSet(MethodContext *ctx, ValueCell *collection, con
   // The element class is known before the scan is opened: nothing to close when it has no layout.
   const Layout *layout = findLayout(elementClass, format);
   if (!layout)
-    return report(ctx, KYT_HERE(kFile), msg::NotPrintable, kName, Str{file ? "printToFile" : "print"});
+    return finish(report(ctx, KYT_HERE(kFile), msg::NotPrintable, kName, Str{file ? "printToFile" : "print"}));
 
   Scan scan(ctx, collection);
   if (int st = scan.open()) {

@@ -18,8 +18,9 @@ constexpr int kFile = file::PrintToStringDefaults;
 int giveText(MethodContext *ctx, const ValueCell *value, ResultArea *area, ValueCell *result,
              char *dst, int toBuffer, const char *text) {
   if (toBuffer) return vql_StringEndCheck(ctx, dst, text, "", 0) ? -1 : 0;
-  char copy[4];
-  std::memcpy(copy, text, std::strlen(text) + 1);
+  // The assignment may cut its text in place, so it gets a copy; the texts here are "NIL" and "".
+  char copy[4] = {};
+  std::strncpy(copy, text, sizeof copy - 1);
   return vql_RovINfPrintToStringAssignArea(ctx, value, area, result, copy, nullptr, 0);
 }
 
