@@ -253,6 +253,21 @@ std::string Script::text(const ValueCell &value) {
     for (size_t i = 0; i < elements.size(); ++i) out += (i ? ", " : "") + text(elements[i]);
     return out + "}";
   }
+  // Numbers and Booleans: the text the library gives a single value of its class.
+  using Single = int(MethodContext *, const ValueCell *, const ValueCell *, char *);
+  auto *single = reinterpret_cast<Single *>(host_.library().symbol("vql_RovINfPrintToStringSingle"));
+  switch (value.classNumber) {
+    case KYT_SHORT: case KYT_INTEGER: case KYT_FLOAT: case KYT_REAL: case KYT_DECIMAL: case KYT_BOOLEAN:
+      if (single) {
+        std::string buffer(KYT_STRING_LIMIT + 1, '\0');
+        const ValueCell declared = host_.values().classObject(value.classNumber);
+        CallResult r = host_.scope([&](MethodContext *ctx) {
+          return single(ctx, &value, &declared, buffer.data());
+        }, {.sweepAllocations = false});
+        if (r.status == 0 && buffer[0]) return buffer.c_str();
+      }
+      break;
+  }
   const char *word = classWordOf(value.classNumber);
   if (word) {
     std::string name = std::string("VQL_MTD_") + word + "_I_CONVERTTOSTRING";
