@@ -446,7 +446,7 @@ int vql_OtlStSubset(MethodContext *, const ValueCell *whole, const ValueCell *pa
   if (!w || !part) return KYT_ST_BAD_FIRST;
   if (standin::isCollectionCell(*part)) {
     StoredCollection *p = collectionAt(part);
-    if (!p) return KYT_ST_BAD_FIRST;
+    if (!p) return KYT_ST_BAD_SECOND;
     bool all = true;
     for (const auto &[key, n] : standin::ensureIndex(*p))
       if (!standin::contains(*w, key)) {
