@@ -49,27 +49,6 @@ constexpr StatusRow kAlgebraRows[] = {
 constexpr StatusRow kCopyOfSecond[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidOperand, "element"}};
 constexpr StatusRow kSameRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidOperand, "values"}};
 
-// A collection this call made and has not handed to its caller: deleted unless kept.
-class NewCollection {
- public:
-  explicit NewCollection(MethodContext *ctx) : ctx_(ctx) {}
-  NewCollection(const NewCollection &) = delete;
-  NewCollection &operator=(const NewCollection &) = delete;
-  ~NewCollection() {
-    if (isCollection(cell)) vql_OtlStDelSet(ctx_, &cell);
-  }
-  ValueCell keep() {
-    ValueCell c = cell;
-    cell = vql_NilOid;
-    return c;
-  }
-  ValueCell cell = vql_NilOid;
-
- private:
-  static bool isCollection(const ValueCell &c) { return !isNil(&c) && !isEmpty(&c); }
-  MethodContext *ctx_;
-};
-
 // Width, size hint and whether the type parameters apply, of a new collection's elements.
 struct ElementLayout {
   int32_t width;

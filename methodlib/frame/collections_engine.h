@@ -48,4 +48,25 @@ int genVoidTupleSet(MethodContext *ctx, const ValueCell *tuple, uint32_t kindFla
 int nilTupleSetCheck(MethodContext *ctx, const ValueCell *receiver, ValueCell **argument,
                      ValueCell *scratch);
 
+// A collection this call made and has not handed to its caller: deleted unless kept.
+class NewCollection {
+ public:
+  explicit NewCollection(MethodContext *ctx) : ctx_(ctx) {}
+  NewCollection(const NewCollection &) = delete;
+  NewCollection &operator=(const NewCollection &) = delete;
+  ~NewCollection() {
+    if (isCollection(cell)) vql_OtlStDelSet(ctx_, &cell);
+  }
+  ValueCell keep() {
+    ValueCell c = cell;
+    cell = vql_NilOid;
+    return c;
+  }
+  ValueCell cell = vql_NilOid;
+
+ private:
+  static bool isCollection(const ValueCell &c) { return !isNil(&c) && !isEmpty(&c); }
+  MethodContext *ctx_;
+};
+
 }  // namespace kyt

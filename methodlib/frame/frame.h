@@ -125,6 +125,24 @@ inline int requireArg(MethodContext *ctx, int32_t location, const char *name,
   return report(ctx, location, msg::NilArgument, name, Str{argName});
 }
 
+// Gives back the result-pool blocks of a value that the object table handed out (a body and the
+// bytes or digits behind it), except the caller's own buffers named in keep; the cell becomes NIL.
+inline void freeHandedOut(MethodContext *ctx, ValueCell &cell, const void *keep1 = nullptr,
+                          const void *keep2 = nullptr) {
+  auto giveBack = [&](void *block) {
+    if (block && block != keep1 && block != keep2) vql_FreeArea(ctx, KYT_RESULT_AREA_POOL, block);
+  };
+  void *body = cell.payload.p;
+  switch (cell.classNumber) {
+    case KYT_BYTESEQUENCE: giveBack(static_cast<ByteSequenceValue *>(body)->bytes); giveBack(body); break;
+    // The object table gives the digits a block of their own, even with a caller's area.
+    case KYT_DECIMAL: giveBack(static_cast<DecimalValue *>(body)->digits); giveBack(body); break;
+    case KYT_REAL: case KYT_DATE: case KYT_TIME: case KYT_TIMESTAMP: case KYT_STRING: giveBack(body); break;
+    default: break;
+  }
+  cell = ValueCell{0, KYT_NIL, 0, {}};
+}
+
 // ---- results -------------------------------------------------------------------------------------
 
 // A String result by the rules of the result area (cuts and their warnings).

@@ -146,41 +146,10 @@ class Fetched {
   Fetched &operator=(const Fetched &) = delete;
   ~Fetched() { release(); }
   ValueCell cell{};
-  void release() {
-    void *body = cell.payload.p;
-    switch (cell.classNumber) {
-      case KYT_BYTESEQUENCE: giveBack(static_cast<ByteSequenceValue *>(body)->bytes); break;
-      case KYT_DECIMAL: giveBack(static_cast<DecimalValue *>(body)->digits); break;
-      case KYT_REAL: case KYT_DATE: case KYT_TIME: case KYT_TIMESTAMP: case KYT_STRING: break;
-      default: cell = {}; return;
-    }
-    giveBack(body);
-    cell = {};
-  }
-
- private:
-  void giveBack(void *block) {
-    if (block) vql_FreeArea(ctx_, KYT_RESULT_AREA_POOL, block);
-  }
-  MethodContext *ctx_;
-};
-
-// A collection this call made: deleted on leaving unless handed to the caller.
-class Made {
- public:
-  explicit Made(MethodContext *ctx) : ctx_(ctx) {}
-  Made(const Made &) = delete;
-  Made &operator=(const Made &) = delete;
-  ~Made() {
-    if (made_) vql_OtlStDelSet(ctx_, &cell);
-  }
-  void made() { made_ = true; }
-  ValueCell keep() { return made_ = false, cell; }
-  ValueCell cell{};
+  void release() { freeHandedOut(ctx_, cell); }
 
  private:
   MethodContext *ctx_;
-  bool made_ = false;
 };
 
 // Width and size hint of an Array's elements by element class.
@@ -273,11 +242,10 @@ KYT_EXPORT int vql_RovINfSetResize(MethodContext *ctx, ValueCell *array, ValueCe
     uint32_t kind = 0;
     if (int st = vql_OtlStGetCollectionType(ctx, array, &kind, &old)) return report(ctx, KYT_HERE(kFile), st, kName);
   }
-  Made fresh(ctx);
+  NewCollection fresh(ctx);
   const int made = tuple ? genVoidTupleSet(ctx, fill, KYT_ARRAY, n, &fresh.cell)
                          : vql_RovINfGenVoidSet(ctx, elementFlags, KYT_ARRAY, n, nullptr, &fresh.cell);
   if (made) return made;
-  fresh.made();
   if (!isEmpty(array)) {
     const Outcome closed = outcome(ctx, KYT_HERE(kFile), kName, vql_OtlStCloseScanNoErrMsg(ctx, array), kCloseRows);
     if (!closed.go) return closed.status;

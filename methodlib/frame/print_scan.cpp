@@ -75,27 +75,6 @@ int Element::fetch(ValueCell *collection, int elementClass, bool *warned, int32_
 
 Element::~Element() { release(); }
 
-void Element::release() {
-  void *body = cell_.payload.p;
-  auto giveBack = [this](void *block) {
-    if (block && block != real_ && block != digits_) vql_FreeArea(ctx_, KYT_RESULT_AREA_POOL, block);
-  };
-  switch (cell_.classNumber) {
-    case KYT_BYTESEQUENCE:
-      giveBack(static_cast<ByteSequenceValue *>(body)->bytes);
-      break;
-    case KYT_DECIMAL:
-      // The object table gives the digits a block of their own, even with a caller's area.
-      giveBack(static_cast<DecimalValue *>(body)->digits);
-      break;
-    case KYT_REAL: case KYT_DATE: case KYT_TIME: case KYT_TIMESTAMP: case KYT_STRING:
-      break;
-    default:
-      cell_ = ValueCell{0, KYT_NIL, 0, {}};
-      return;
-  }
-  giveBack(body);
-  cell_ = ValueCell{0, KYT_NIL, 0, {}};
-}
+void Element::release() { freeHandedOut(ctx_, cell_, real_, digits_); }
 
 }  // namespace kyt::print
