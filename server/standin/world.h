@@ -14,7 +14,7 @@ namespace standin {
 struct SessionState {
   LocaleRecord record{};
   std::string dateFormat = "YYYY/MM/DD";
-  std::string timeFormat = "HH:II:SS";
+  std::string timeFormat = "GG:II:SS";
   std::string am = "AM";
   std::string pm = "PM";
 };
