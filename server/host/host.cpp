@@ -326,6 +326,8 @@ constexpr DepartureRow kDepartures[] = {
     {"REPLACEELEMENTAT", kInPlace},
     {"INSERTELEMENT", kInPlace, "IL CL "},  {"INSERTLIST", kInPlace, "IL CL "},
     {"REPLACEELEMENT", kInPlace, "IL CL "}, {"REMOVEELEMENT", kInPlace, "IL CL "},
+    // DELETE of a collection removes its receiver: that is its job.
+    {"DELETE", kInPlace, "IB IS IA IL CB CS CA CL "},
     {"ADVANCE", kTableStatus, "II CI "},     {"DELETE", kTableStatus, "II CI "},
     {"GET", kTableStatus, "II CI "},         {"MOVETOFIRST", kTableStatus, "II CI "},
     {"MOVETOLAST", kTableStatus, "II CI "},  {"VQL_REFERELEMENT", kTableStatus},
@@ -431,6 +433,7 @@ CallResult Host::call(MethodEntry fn, const char *, std::vector<ValueCell> args,
                       const Departures &departures, CallOptions options) {
   Run run = [&](ValueCell *result) {
     std::vector<ValueCell> cells = args;  // the server's cells; the method may write argv[0] back
+    if (cells.size() < kArgvCells) cells.resize(kArgvCells, vql_NilOid);
     std::vector<ValueCell *> argv;
     for (auto &c : cells) argv.push_back(&c);
     argv.push_back(nullptr);
@@ -450,6 +453,9 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   standin::clearReports();
   standin::clearMisuse();
   standin::clearFaults();
+  auto arm = [&] {
+    for (const InjectedFault &f : options.faults) standin::failCall(f.function, f.nth, f.status);
+  };
   const standin::Counts before = standin::counts();
   const standin::Snapshot start = standin::snapshot();
   const std::string receiver = args.empty() ? "" : digest(args[0]);
@@ -458,7 +464,9 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   out.result = untouched();
   {
     CaptureOutput capture;
+    arm();
     out.status = run(&out.result);
+    standin::clearFaults();
     out.output = capture.finish();
   }
   out.allocations = static_cast<int>(standin::allocations() - allocationsBefore);
@@ -502,6 +510,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
       standin::clearReports();
       const std::vector<void *> held = standin::outstandingBlocks();
       const std::set<void *> heldSet(held.begin(), held.end());
+      arm();
       standin::failAllocation(n);
       ValueCell scratch = untouched();
       int status;

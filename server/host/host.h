@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,9 @@ class Values {
   // The elements of a collection in their stored order, their bodies kept here; none for a cell
   // with no collection behind it.
   std::vector<ValueCell> elementsOf(const ValueCell &collection);
+  // The element class of a collection, {family, 1, class number}; none for a cell with no
+  // collection behind it.
+  std::optional<ValueCell> elementClassOf(const ValueCell &collection) const;
 
  private:
   void *keep(const void *bytes, size_t size);
@@ -91,10 +95,22 @@ std::string render(const ValueCell &cell);
 ValueCell untouched();
 bool isUntouched(const ValueCell &cell);
 
+// A stand-in function told to answer status at its nth call within the call (standin::failCall).
+struct InjectedFault {
+  std::string function;
+  int nth = 1;
+  int status = 0;
+};
+
 struct CallOptions {
   ResultArea *area = nullptr;
   bool sweepAllocations = true;  // rerun with an allocation failure at each allocation
+  std::vector<InjectedFault> faults;  // armed anew for every run of the call
 };
+
+// The server's argument vector: the receiver and the arguments given, NIL cells in the places
+// after them through argv[60], then a null pointer.
+inline constexpr size_t kArgvCells = 61;
 
 struct CallResult {
   int status = 0;

@@ -10,9 +10,13 @@
 // TimeStamp TS"2024-02-29 13:45:00.000250", a class object CLASS(131),
 // and collections BAG{1, 2} SET{...} ARRAY{...} LIST{...} of such literals (the element
 // class is the first element's, or given: LIST(196){}).
+//
+// A line that begins with '@' sets the scene for the calls after it (scene.h): the call's target
+// class, a caller's result area, faults of the stand-in, debug options, schema fixtures.
 #pragma once
 
 #include "host.h"
+#include "scene.h"
 
 #include <iosfwd>
 #include <map>
@@ -29,11 +33,21 @@ class Script {
   void runLine(const std::string &line, std::ostream &out);
   // One literal, or a kept variable as $name.
   ValueCell value(const std::string &literal);
+  const Scene &scene() const { return scene_; }
 
  private:
+  void call(const CatalogueRow &row, const std::string &method, std::vector<ValueCell> args,
+            const std::string &keep, std::ostream &out);
+  void setTarget(const CatalogueRow &row, const std::vector<ValueCell> &args);
+  // The library's text of a value or of each element of a collection, checked once.
   std::string text(const ValueCell &value);
+  std::string libraryText(MethodContext *ctx, const ValueCell &value);
+  ValueCell outlivingArea(const ValueCell &result, const std::vector<char> &buffer);
   Host &host_;
+  std::string textBuffer_;                        // the single-value texts
+  std::map<int, MethodEntry> convertToString_;    // by class number, null where none is built
   std::map<std::string, ValueCell> variables_;
+  Scene scene_;
   int lineNumber_ = 0;
 };
 

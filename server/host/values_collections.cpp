@@ -23,4 +23,10 @@ std::vector<ValueCell> Values::elementsOf(const ValueCell &collection) {
   return out;
 }
 
+std::optional<ValueCell> Values::elementClassOf(const ValueCell &collection) const {
+  const standin::StoredCollection *c = standin::findCollection(collection);
+  if (!c) return std::nullopt;
+  return c->elementClass;
+}
+
 }  // namespace kythost

@@ -465,6 +465,8 @@ void setTarget(uint16_t family, uint16_t classNumber, DecimalTypeInfo type) {
   store.targetType = type;
 }
 
+void clearTarget() { world().objects.hasTarget = false; }
+
 void freezeCollection(const ValueCell &cell, bool frozen) {
   if (StoredCollection *c = findCollection(cell)) c->frozen = frozen;
 }

@@ -157,3 +157,49 @@ TEST_F(StandIn, GivingBackWhatAnEarlierCallTookIsNoLeak) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cells a method finds after the receiver and the two arguments given.
+int countsItsCells(MethodContext *, ValueCell **argv, ResultArea *, ValueCell *result) {
+  int nil = 0;
+  size_t n = 0;
+  for (; argv[n]; ++n)
+    if (n >= 3 && argv[n]->classNumber == KYT_NIL) ++nil;
+  *result = ValueCell{KYT_SYSTEM_FAMILY, KYT_INTEGER, 0, {.i = static_cast<int32_t>(n * 1000 + nil)}};
+  return 0;
+}
+
+TEST_F(StandIn, ArgumentsLeftOutAreNilThroughArgv60ThenNull) {
+  auto r = kyttest::host().call(countsItsCells, "count",
+                                {values().integer(1), values().integer(2), values().integer(3)},
+                                kythost::Departures{});
+  EXPECT_TRUE(r.violations.empty());
+  EXPECT_EQ(r.result.payload.i, 61 * 1000 + 58) << "argv[0..60] set, argv[3..60] NIL, argv[61] null";
+}
+
+// The faults of the call are armed for its normal run and for every run of the sweep.
+int countsAfterAnArea(MethodContext *ctx, ValueCell **, ResultArea *, ValueCell *result) {
+  static int32_t site = 0;
+  void *p = nullptr;
+  if (vql_GetArea(ctx, KYT_WORK_AREA_POOL, 4, &site, &p)) return vql_RvbErrArea(ctx, KYT_WORK_AREA_POOL);
+  vql_FreeArea(ctx, KYT_WORK_AREA_POOL, p);
+  if (int st = standin::enter("vql_OtlStCount")) {
+    vql_RvbError(ctx, 10170001, st, "faulty", 0);
+    return st;
+  }
+  *result = vql_TrueOid;
+  return 0;
+}
+
+TEST_F(StandIn, AnInjectedFaultHoldsForEveryRunOfTheCall) {
+  kythost::CallOptions options;
+  options.faults = {{"vql_OtlStCount", 1, 1184078}};
+  auto r = kyttest::host().call(countsAfterAnArea, "faulty", {values().nil()}, kythost::Departures{}, options);
+  EXPECT_EQ(r.status, 1184078);
+  EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+  r = kyttest::host().call(countsAfterAnArea, "faulty", {values().nil()}, kythost::Departures{});
+  EXPECT_EQ(r.status, 0) << "armed for that call only";
+}
+
+}  // namespace

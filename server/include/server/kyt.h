@@ -232,6 +232,7 @@ int vql_OtlStRefVal(MethodContext *ctx, const ValueCell *array, int32_t position
 namespace standin {
 // The class of the call's target, as vql_OtlGetTargetClass and vql_OtlGetTargetDecimal give it.
 void setTarget(uint16_t family, uint16_t classNumber, DecimalTypeInfo type = {});
+void clearTarget();
 // A collection of kind with copies of the elements, each value once in a Set.
 ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
                          const std::vector<ValueCell> &elements);
