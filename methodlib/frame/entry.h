@@ -36,5 +36,12 @@ int handleCOLLECTION(const EntryPoint &, MethodContext *, ValueCell **, ResultAr
 int handleVALUEPRINT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // The iterator entry points of every class (iterators.cpp).
 int handleITERATOR(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The own methods of the scalar value classes (methodlib/classes/): Short and Integer, Float and
+// Real, Decimal, Boolean, ByteSequence.
+int handleINTEGRAL(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleFLOATING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleDECIMAL(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleBOOLEAN(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleBYTESEQUENCE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 }  // namespace kyt

@@ -148,8 +148,9 @@ inline void freeHandedOut(MethodContext *ctx, ValueCell &cell, const void *keep1
 // A String result by the rules of the result area (cuts and their warnings).
 int stringResult(MethodContext *ctx, const char *name, ResultArea *area, ValueCell *result,
                  const char *text, size_t length);
-// A ByteSequence result by the rules of the result area.
+// A ByteSequence result by the rules of the result area: the bytes, then those of second.
 int bytesResult(MethodContext *ctx, const char *name, ResultArea *area, ValueCell *result,
-                const uint8_t *bytes, size_t length);
+                const uint8_t *bytes, size_t length, const uint8_t *second = nullptr,
+                size_t secondLength = 0);
 
 }  // namespace kyt

@@ -75,7 +75,8 @@ KYT_EXPORT int vql_RovINfPrintToStringSingle(MethodContext *ctx, const ValueCell
       if (isNil(value)) return vql_StringEndCheck(ctx, dst, "NIL", "", 0) ? -1 : 0;
       const int st = classPrinter(cls).text(ctx, value, Style{.name = kName, .format = 1},
                                             nullptr, nullptr, dst, 1);
-      return cls == KYT_STRING ? st : 0;
+      // A ByteSequence's cut text is no failure here; an area that could not be had is.
+      return cls == KYT_STRING || st > 0 ? st : 0;
     }
     default:
       return vql_RovINfPrintToStringLink(ctx, value, dst);

@@ -7,6 +7,7 @@
 #include <server/valuelib.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "frame.h"
 
@@ -69,11 +70,16 @@ void byteText(Sink &out, const ByteSequenceValue *bytes, bool quoted) {
   static constexpr char kDigits[] = "0123456789abcdef";
   if (quoted) out.text("X\"");
   for (uint32_t i = 0; i < bytes->length && !out.cut(); ++i) {
-    if (!quoted && i > 0) out.text(i % 16 == 0 ? "\n" : i % 8 == 0 ? "  " : " ");
+    const char *separator = quoted || i == 0 ? "" : i % 16 == 0 ? "\n" : i % 8 == 0 ? "  " : " ";
+    if (!out.room(std::strlen(separator) + 2)) {
+      out.markCut();
+      break;
+    }
+    out.text(separator);
     out.put(kDigits[bytes->bytes[i] >> 4]);
     out.put(kDigits[bytes->bytes[i] & 15]);
   }
-  if (quoted) out.put('"');
+  if (quoted && !out.cut()) out.put('"');
 }
 
 bool isNumberClass(int classNumber) {

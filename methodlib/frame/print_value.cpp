@@ -54,7 +54,8 @@ KYT_EXPORT int vql_RovINfPrintValue(MethodContext *ctx, const ValueCell *value,
     if (quoted) quotedText(sink, text);
     else sink.text(text);
   } else if (cls == KYT_BYTESEQUENCE) {
-    byteText(sink, static_cast<const ByteSequenceValue *>(value->payload.p), quoted != 0);
+    classPrinter(cls).print(ctx, value, Style{.name = kName, .format = quoted != 0 ? 1 : 0},
+                            out.stream, out.name, out.file);
   } else {
     Style style{.name = kName, .format = quoted, .indent = "", .view = nullptr,
                 .noView = cls == KYT_LOCALE ? 1 : noView, .allSelectors = cls == KYT_LOCALE ? 0 : 1};

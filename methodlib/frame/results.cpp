@@ -1,6 +1,8 @@
 // Results in the caller's area or in new blocks, the print-text guard, the version record.
 #include <kytmethod/kytmethod.h>
 
+#include <algorithm>
+
 #include "frame.h"
 
 namespace kyt {
@@ -44,28 +46,31 @@ int stringResult(MethodContext *ctx, const char *name, ResultArea *area, ValueCe
 }
 
 int bytesResult(MethodContext *ctx, const char *name, ResultArea *area, ValueCell *result,
-                const uint8_t *bytes, size_t length) {
+                const uint8_t *bytes, size_t length, const uint8_t *second, size_t secondLength) {
   Area header(ctx, KYT_RESULT_AREA_POOL);
   Area body(ctx, KYT_RESULT_AREA_POOL);
   uint8_t *target = nullptr;
+  size_t total = length + secondLength;
   bool cut = false;
   if (area) {
     size_t room = area->capacity > 0 ? static_cast<size_t>(area->capacity) : 0;
-    if (length > room) {
-      length = room;
+    if (total > room) {
+      total = room;
       cut = true;
     }
     target = reinterpret_cast<uint8_t *>(area->buffer);
   } else {
-    if (length > KYT_BYTES_LIMIT) return report(ctx, KYT_HERE(kFile), msg::BytesTooLong, name);
-    if (int st = KYT_TAKE_INTO(body, static_cast<int32_t>(length))) return st;
+    if (total > KYT_BYTES_LIMIT) return report(ctx, KYT_HERE(kFile), msg::BytesTooLong, name);
+    if (int st = KYT_TAKE_INTO(body, static_cast<int32_t>(total))) return st;
     target = body.get<uint8_t>();
   }
   if (int st = KYT_TAKE_INTO(header, sizeof(ByteSequenceValue))) return st;
-  if (length) std::memcpy(target, bytes, length);
+  const size_t first = std::min(length, total);
+  if (first) std::memcpy(target, bytes, first);
+  if (total > first) std::memcpy(target + first, second, total - first);
   if (cut) warn(ctx, KYT_HERE(kFile), msg::BytesCutToArea, name);
   auto *value = header.keep<ByteSequenceValue>();
-  value->length = static_cast<uint32_t>(length);
+  value->length = static_cast<uint32_t>(total);
   value->bytes = area ? target : body.keep<uint8_t>();
   *result = cellOf(KYT_BYTESEQUENCE, value);
   return 0;

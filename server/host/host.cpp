@@ -309,6 +309,7 @@ struct DepartureRow {
   const char *method;  // the method word; the rule holds for every class and kind that has it
   Departures departures;
   const char *kinds = nullptr;  // or only for these kinds, each followed by a blank
+  const char *classes = nullptr;  // or only for these class words, each followed by a blank
 };
 constexpr Departures kLeavesOpen{.leavesOpen = true};
 constexpr Departures kInPlace{.changesReceiver = true};
@@ -331,10 +332,14 @@ constexpr DepartureRow kDepartures[] = {
     {"ADVANCE", kTableStatus, "II CI "},     {"DELETE", kTableStatus, "II CI "},
     {"GET", kTableStatus, "II CI "},         {"MOVETOFIRST", kTableStatus, "II CI "},
     {"MOVETOLAST", kTableStatus, "II CI "},  {"VQL_REFERELEMENT", kTableStatus},
+    {"LOG", {.reportsTwice = true}, nullptr, "INTEGER REAL "},
+    {"PRINTTOSTRING", {.mayReportAndSucceed = true}, nullptr, "DECIMAL "},
 };
 
 bool appliesTo(const DepartureRow &r, const CatalogueRow &row) {
   if (row.method != r.method) return false;
+  if (r.classes && std::string_view(r.classes).find(row.classWord + " ") == std::string_view::npos)
+    return false;
   return !r.kinds || std::string_view(r.kinds).find(row.kind + " ") != std::string_view::npos;
 }
 }  // namespace
@@ -349,6 +354,8 @@ Departures departuresOf(const CatalogueRow &row) {
       d.unreportedStatus |= r.departures.unreportedStatus;
       d.reportsAndSucceeds |= r.departures.reportsAndSucceeds;
       d.returnsTableStatus |= r.departures.returnsTableStatus;
+      d.reportsTwice |= r.departures.reportsTwice;
+      d.mayReportAndSucceed |= r.departures.mayReportAndSucceed;
     }
   return d;
 }
@@ -477,7 +484,11 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   for (const auto &m : standin::misuse()) violation("server interface misused: " + m);
 
   const int errors = errorsIn(out.reports);
-  if (out.status != 0 && !departures.unreportedStatus) {
+  if (out.status != 0 && departures.reportsTwice && errors == 2) {
+    // Both refusals are reported; the call fails with the one reported last.
+    if (out.reports.back().code != out.status)
+      violation("status " + std::to_string(out.status) + " but the last report says " + std::to_string(out.reports.back().code));
+  } else if (out.status != 0 && !departures.unreportedStatus) {
     if (errors != 1) violation("status " + std::to_string(out.status) + " with " + std::to_string(errors) + " error reports");
     else
       for (const auto &r : out.reports)
@@ -487,7 +498,8 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   }
   if (out.status != 0 && departures.unreportedStatus && errors != 0)
     violation("a status passed on unreported came with " + std::to_string(errors) + " error reports");
-  if (out.status == 0 && errors != (departures.reportsAndSucceeds ? 1 : 0))
+  if (out.status == 0 && errors != (departures.reportsAndSucceeds ? 1 : 0) &&
+      !(departures.mayReportAndSucceed && errors == 1))
     violation("status 0 with " + std::to_string(errors) + " error reports");
 
   if (after.areaBlocks.at(KYT_WORK_AREA_POOL) > before.areaBlocks.at(KYT_WORK_AREA_POOL))

@@ -130,6 +130,10 @@ struct Departures {
   // Reports the message it maps an object-table status to, and returns that status: one error
   // report of a library message, the status an object-table status.
   bool returnsTableStatus = false;
+  // May report one error and still answer 0 (a text it could not make, marked in the result).
+  bool mayReportAndSucceed = false;
+  // Reports two errors and fails with the second (both of its refusals hold).
+  bool reportsTwice = false;
 };
 Departures departuresOf(const CatalogueRow &row);
 

@@ -37,6 +37,20 @@ inline kythost::CallResult scope(const std::function<int(MethodContext *)> &body
   return r;
 }
 
+// The checked scope of an operation that departs from a rule of the checked call.
+inline kythost::CallResult departingScope(const std::function<int(MethodContext *)> &body,
+                                          const kythost::Departures &departures) {
+  static const std::function<int(MethodContext *)> *current = nullptr;
+  current = &body;
+  MethodEntry entry = [](MethodContext *ctx, ValueCell **, ResultArea *, ValueCell *) {
+    return (*current)(ctx);
+  };
+  auto r = host().call(entry, "departing scope", {}, departures);
+  expectKept(r);
+  current = nullptr;
+  return r;
+}
+
 // Every report of a call on one line each, as the stand-in describes them.
 inline std::vector<std::string> described(const kythost::CallResult &r) {
   std::vector<std::string> out;

@@ -46,6 +46,16 @@ inline constexpr int32_t UnitNotHandled = 1204541;
 }  // namespace kyt::msg
 
 namespace kyt::file {
+inline constexpr int BooleanClass = 1;
+inline constexpr int ByteSequenceClass = 2;
+inline constexpr int IntegerClass = 11;
+inline constexpr int RealText = 15;
+inline constexpr int DecimalText = 21;
+inline constexpr int DecimalClass = 41;
+inline constexpr int ShortClass = 51;
+inline constexpr int FloatText = 52;
+inline constexpr int ShortMath = 62;
+inline constexpr int FloatMath = 63;
 inline constexpr int IntegerMath = 39;
 inline constexpr int RealMath = 40;
 inline constexpr int TimeClass = 38;

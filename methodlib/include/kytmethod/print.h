@@ -125,6 +125,12 @@ struct ClassPrinter {
   TextPrinter text;
 };
 
+// The ByteSequence class's text forms (style.format 1 the literal), on a stream and as text.
+int printByteSequence(MethodContext *ctx, const ValueCell *value, const Style &style, FILE *stream,
+                      const char *fileName, const ValueCell *file);
+int textByteSequence(MethodContext *ctx, const ValueCell *value, const Style &style,
+                     ResultArea *area, ValueCell *result, char *dst, int append);
+
 // The placeholder of a printer still to be built.
 int printPending(MethodContext *ctx, const ValueCell *value, const Style &style, FILE *stream,
                  const char *fileName, const ValueCell *file);
@@ -143,7 +149,7 @@ inline constexpr ClassPrinter kClassPrinters[] = {
     {KYT_TIME, printPending, textPending},
     {KYT_TIMESTAMP, printPending, textPending},
     {KYT_STRING, printPending, textPending},        // the String class's text form
-    {KYT_BYTESEQUENCE, printPending, textPending},  // the ByteSequence class's text form
+    {KYT_BYTESEQUENCE, printByteSequence, textByteSequence},  // the ByteSequence class's text form
 };
 
 constexpr const ClassPrinter &classPrinter(int classNumber) {
@@ -188,6 +194,9 @@ class Sink {
   }
   void put(char c);
   void text(const char *s);
+  // Whether n more characters fit; a stream has room for any.
+  bool room(size_t n) const { return stream_ || length_ + n < capacity_; }
+  void markCut() { cut_ = true; }
   bool cut() const { return cut_; }
   size_t length() const { return length_; }
 
@@ -203,7 +212,8 @@ class Sink {
 // below 32 and 127 as a backslash and three octal digits, the rest as they are.
 void quotedText(Sink &out, const char *text);
 // A ByteSequence: quoted, X"0a1b..."; not quoted, "%02x" per byte spaced by one blank, two
-// blanks at each 8th byte and a newline at each 16th.
+// blanks at each 8th byte and a newline at each 16th. In a buffer each pair goes in whole with
+// its separator, or the text is cut before it (and the closing quote left out).
 void byteText(Sink &out, const ByteSequenceValue *bytes, bool quoted);
 
 // The text of a number or Boolean of class cls (131, 133, 135, 136, 194, 195) into buffer; false

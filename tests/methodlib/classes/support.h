@@ -50,4 +50,36 @@ inline std::string text(const TimeRecord &t) {
   return b;
 }
 
+// A result as the value tests show it: its class and value, Real and Float in the library's
+// own digits, a Decimal as precision, scale and packed bytes, a String quoted.
+inline std::string shown(const ValueCell &c) {
+  char b[64];
+  if (kythost::isUntouched(c)) return "untouched";
+  switch (c.classNumber) {
+    case KYT_NIL: return "NIL";
+    case KYT_SHORT: return "Short " + std::to_string(c.payload.s);
+    case KYT_INTEGER: return "Integer " + std::to_string(c.payload.i);
+    case KYT_FLOAT: std::snprintf(b, sizeof b, "Float %.7g", static_cast<double>(c.payload.f)); return b;
+    case KYT_REAL: std::snprintf(b, sizeof b, "Real %.15g", *static_cast<const double *>(c.payload.p)); return b;
+    case KYT_DECIMAL: return "Decimal " + kythost::render(c).substr(sizeof "decimal" - 1);
+    case KYT_BOOLEAN: return c.payload.b ? "TRUE" : "FALSE";
+    case KYT_BYTESEQUENCE: return "ByteSequence " + kythost::render(c).substr(1);
+    default: return kythost::render(c);
+  }
+}
+
+// A call's outcome in one line: the status, the result as shown, and the reports.
+struct Outcome {
+  int status;
+  std::string result;
+  std::vector<std::string> reports;
+  bool operator==(const Outcome &) const = default;
+};
+inline Outcome outcomeOf(const kythost::CallResult &r) { return {r.status, shown(r.result), reported(r)}; }
+inline void PrintTo(const Outcome &o, std::ostream *os) {
+  *os << "{" << o.status << ", " << o.result << ", {";
+  for (const std::string &s : o.reports) *os << "\n  " << s;
+  *os << "}}";
+}
+
 }  // namespace classtest

@@ -7,7 +7,10 @@ cd "$(dirname "$0")/../../../.."
 seconds=${CLASSES_FUZZ_SECONDS:-30}
 out=build/fuzz
 mkdir -p "$out/corpus-timedecimal"
-sources=(methodlib/classes/*.cpp methodlib/frame/results.cpp server/standin/*.cpp
+# The value classes lean on the frame; the catalogue's entry points are not needed.
+frame=()
+for f in methodlib/frame/*.cpp; do [[ $f == */catalogue.cpp ]] || frame+=("$f"); done
+sources=(methodlib/classes/*.cpp "${frame[@]}" server/standin/*.cpp
          server/kytrov/*.cpp server/arealib/*.cpp server/valuelib/*.cpp server/portkit/*.cpp
          server/kyt/*.cpp)
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

@@ -68,19 +68,7 @@ class TempFile {
   ValueCell cell_{};
 };
 
-// The checked scope of an operation that departs from a rule of the checked call.
-inline kythost::CallResult departingScope(const std::function<int(MethodContext *)> &body,
-                                          const kythost::Departures &departures) {
-  static const std::function<int(MethodContext *)> *current = nullptr;
-  current = &body;
-  MethodEntry entry = [](MethodContext *ctx, ValueCell **, ResultArea *, ValueCell *) {
-    return (*current)(ctx);
-  };
-  auto r = kyttest::host().call(entry, "departing scope", {}, departures);
-  kyttest::expectKept(r);
-  current = nullptr;
-  return r;
-}
+using kyttest::departingScope;
 
 // An operation that reports an error and answers 0 all the same.
 inline kythost::CallResult reportingScope(const std::function<int(MethodContext *)> &body) {
