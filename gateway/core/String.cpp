@@ -1,13 +1,19 @@
 #include "core/String.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <utility>
 
+#include "core/Exception.h"
 #include "core/System.h"
 
 namespace {
+
+// The largest buffer a text may have: a multiple of 64 that an int holds.
+constexpr long long maxCapacity = INT_MAX / 64 * 64;
 
 int capacityFor(int length) { return 64 * (length / 64 + 1); }
 
@@ -55,10 +61,14 @@ String* String::substring(int from) const {
     return new String(rep.buffer + from, rep.length - from);
 }
 
-// Moves the text into a buffer that holds needed bytes; the old text stays when that fails.
-void String::reserve(int needed) {
+// Moves the text into a buffer that holds needed bytes; the old text stays when that fails. A
+// growing text at least doubles its buffer, so that building a text piece by piece costs time in
+// proportion to its length.
+void String::reserve(long long needed) {
     if (needed <= rep.capacity) return;
-    int capacity = capacityFor(needed - 1);
+    if (needed > maxCapacity) throw CannotAllocateMemoryException();
+    int capacity = capacityFor(static_cast<int>(needed - 1));
+    if (capacity < 2LL * rep.capacity) capacity = static_cast<int>(std::min(2LL * rep.capacity, maxCapacity));
     char* buffer = static_cast<char*>(System::allocate(capacity));
     std::memcpy(buffer, rep.buffer, rep.length + 1);
     System::release(rep.buffer);
@@ -67,7 +77,7 @@ void String::reserve(int needed) {
 }
 
 void String::appendChar(char c) {
-    reserve(rep.length + 2);
+    reserve(rep.length + 2LL);
     rep.buffer[rep.length++] = c;
     rep.buffer[rep.length] = '\0';
 }
@@ -84,7 +94,7 @@ void String::append(const char* text, int count) {
         append(piece.getChars(), count);
         return;
     }
-    reserve(rep.length + count + 1);
+    reserve(static_cast<long long>(rep.length) + count + 1);
     std::memcpy(rep.buffer + rep.length, text, count);
     rep.length += count;
     rep.buffer[rep.length] = '\0';

@@ -3,7 +3,8 @@
 #include "core/Object.h"
 
 // A growable zero-terminated text. Capacities are multiples of 64 and always above the
-// length, so a text of up to 63 characters needs one buffer.
+// length, so a text of up to 63 characters needs one buffer; a text made from n characters gets
+// 64 * (n / 64 + 1), and a growing one at least doubles its capacity.
 class String : public Object {
 public:
     String();
@@ -55,7 +56,8 @@ private:
         int capacity;
         char* buffer;
     };
-    void reserve(int needed);
+    // Throws CannotAllocateMemoryException when needed bytes are more than an int can count.
+    void reserve(long long needed);
 
     StringRep rep;
 };

@@ -181,4 +181,45 @@ TEST(GatewayPropertyList, KeepsItsOwnCopyOfEachName) {
     EXPECT_EQ(walked, (std::vector<std::string>{"passwd"}));
 }
 
+// After a change of mode two entries may have equal names: the first is found, and removing it
+// uncovers the second.
+TEST(GatewayPropertyList, AChangeOfModeFindsTheFirstOfEqualNames) {
+    Value lower(1), capital(2), other(3);
+    PropertyList properties;
+    properties.put("a", &lower);
+    properties.put("b", &other);
+    properties.put("A", &capital);
+    EXPECT_EQ(properties.get("A"), &capital);
+    properties.setMode(1);
+    EXPECT_EQ(properties.get("A"), &lower);
+    EXPECT_EQ(properties.put("A", &other), &lower);
+    EXPECT_EQ(properties.remove("a"), &other);
+    EXPECT_EQ(properties.get("a"), &capital);
+    EXPECT_EQ(keysOf(properties), (std::vector<std::string>{"b", "A"}));
+    properties.setMode(0);
+    EXPECT_EQ(properties.get("a"), nullptr);
+    EXPECT_EQ(properties.get("A"), &capital);
+}
+
+TEST(GatewayPropertyList, ManyNamesKeepTheirOrderAndAreFoundInEitherMode) {
+    constexpr int count = 5000;
+    std::vector<Value> values;
+    values.reserve(count);
+    PropertyList properties;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("name" + std::to_string(count - i));
+        values.emplace_back(i);
+        EXPECT_EQ(properties.put(names.back().c_str(), &values.back()), nullptr);
+    }
+    EXPECT_EQ(keysOf(properties), names);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        properties.setMode(mode);
+        for (int i = 0; i < count; i += 97) EXPECT_EQ(properties.get(names[i].c_str()), &values[i]);
+        EXPECT_EQ(properties.get(mode ? "NAME1" : "name1"), &values[count - 1]);
+        EXPECT_EQ(properties.get("name0"), nullptr);
+    }
+}
+
 }  // namespace

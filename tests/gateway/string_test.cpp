@@ -11,22 +11,27 @@ namespace {
 
 using Owned = std::unique_ptr<String>;
 
-TEST(GatewayString, CapacityIsTheNextMultipleOf64AboveTheLength) {
+// A text made at once gets the next multiple of 64 above its length; one that grows piece by
+// piece at least doubles its buffer, so that building it costs time in proportion to its length.
+TEST(GatewayString, CapacityIsAMultipleOf64AboveTheLength) {
     struct Case {
         int length;
-        int capacity;
-    } cases[] = {{0, 64}, {1, 64}, {63, 64}, {64, 128}, {127, 128}, {128, 192}, {1000, 1024}};
+        int made;   // made from the text, or appended to an empty text at once
+        int grown;  // appended one character at a time
+    } cases[] = {{0, 64, 64},       {1, 64, 64},       {63, 64, 64},         {64, 128, 128},
+                 {127, 128, 128},   {128, 192, 256},   {1000, 1024, 1024},   {70000, 70016, 131072}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         String made(std::string(c.length, 'x').c_str());
-        EXPECT_EQ(made.capacity(), c.capacity);
+        EXPECT_EQ(made.capacity(), c.made);
         String grown;
         for (int i = 0; i < c.length; ++i) grown.appendChar('x');
-        EXPECT_EQ(grown.capacity(), c.capacity);
+        EXPECT_EQ(grown.capacity(), c.grown);
         String appended;
         appended.append(std::string(c.length, 'x').c_str());
-        EXPECT_EQ(appended.capacity(), c.capacity);
+        EXPECT_EQ(appended.capacity(), c.made);
         EXPECT_EQ(std::string(appended.getChars()), std::string(c.length, 'x'));
+        EXPECT_EQ(std::string(grown.getChars()), std::string(c.length, 'x'));
     }
 }
 
@@ -37,7 +42,7 @@ TEST(GatewayString, AppendingToItsOwnTextSurvivesTheMove) {
     EXPECT_EQ(std::string(text.getChars()), std::string(140, 'a'));
     text.clear();
     EXPECT_EQ(text.length(), 0);
-    EXPECT_EQ(text.capacity(), 192);
+    EXPECT_EQ(text.capacity(), 256);
     EXPECT_STREQ(text.getChars(), "");
 }
 
