@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -132,6 +133,74 @@ FileInputStream::FileInputStream(const char* path)
         if (error == EMFILE) throw TooManyOpenFilesException(text);
         if (error == EACCES) throw PermissionDeniedException(text);
         throw IOException(text);
+    }
+    open = true;
+    guard.release();
+}
+
+Folder::Folder(const char* path) : fd(-1), linked(false) {
+    // O_PATH opens the name itself: a link is seen as a link, and no special file is opened.
+    int found = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (found < 0) return;
+    struct stat info {};
+    if (fstat(found, &info) == 0 && S_ISDIR(info.st_mode)) {
+        fd = found;
+        return;
+    }
+    linked = S_ISLNK(info.st_mode);
+    ::close(found);
+}
+
+Folder::~Folder() {
+    if (fd >= 0) ::close(fd);
+}
+
+bool Folder::refuses(const char* name) const {
+    if (fd < 0) return linked;
+    struct stat info;
+    return fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode);
+}
+
+int Folder::openForWriting(const char* name) const {
+    if (fd < 0) return -1;
+    int file = openat(fd, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (file < 0) return -1;
+    struct stat info;
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(file, 0) != 0) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
+bool Folder::removeFile(const char* name) const { return fd >= 0 && unlinkat(fd, name, 0) == 0; }
+
+FileInputStream::FileInputStream(const Folder& folder, const char* name)
+    : status(new FileStatus(name)), open(false), pending(nullptr), position(0) {
+    std::unique_ptr<FileStatus> guard(status);
+    if (folder.descriptor() < 0) throw FileNotFoundException(std::strerror(ENOENT));
+    // Never blocks: a FIFO opens at once and is then refused as no regular file.
+    int fd = openat(folder.descriptor(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        const char* text = std::strerror(error);
+        if (error == ENOENT) throw FileNotFoundException(text);
+        if (error == EMFILE || error == ENFILE) throw TooManyOpenFilesException(text);
+        if (error == EACCES) throw PermissionDeniedException(text);
+        throw IOException(text);
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        bool directory = S_ISDIR(info.st_mode);
+        ::close(fd);
+        if (directory) throw NameIsDirectoryException(std::strerror(EISDIR));
+        throw IOException(std::strerror(EINVAL));
+    }
+    in = fdopen(fd, "r");
+    if (!in) {
+        int error = errno;
+        ::close(fd);
+        throw IOException(std::strerror(error));
     }
     open = true;
     guard.release();

@@ -63,10 +63,38 @@ private:
     String* path;
 };
 
+// A folder opened once, so that the files in it are reached relative to it whatever becomes of
+// its path meanwhile. Neither the folder nor a file in it is ever reached through a symbolic link,
+// and nothing here waits on a special file.
+class Folder {
+public:
+    explicit Folder(const char* path);
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    virtual ~Folder();
+
+    // The descriptor of the folder, or -1 when it could not be opened.
+    int descriptor() const { return fd; }
+    // True when a symbolic link stands in the folder's place, or a link or anything but a regular
+    // file under name in it: entries that must not be read, written or removed.
+    bool refuses(const char* name) const;
+    // Name opened for writing, created when missing and emptied when it is a regular file; -1
+    // when it cannot be opened or is no regular file.
+    int openForWriting(const char* name) const;
+    // Removes name; false when it could not be removed.
+    bool removeFile(const char* name) const;
+
+private:
+    int fd;
+    bool linked;  // a symbolic link stands where the folder should be
+};
+
 // A file read in text mode; opening failures are exceptions of the IOException family.
 class FileInputStream : public Stream {
 public:
     explicit FileInputStream(const char* path);
+    // A regular file of folder: a symbolic link or a special file under name is an IOException.
+    FileInputStream(const Folder& folder, const char* name);
     ~FileInputStream() override;
 
     String* readLine(int strip) override;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -56,30 +57,33 @@ const ReservedName* reservedName(const char* name) {
     return nullptr;
 }
 
-// The first line of the body, reading no more than limit bytes and waiting no longer than
-// bodyTimeoutMs for them.
+// The first line of the body as the web server announced it: limit bytes, or fewer up to a line
+// feed, without that line feed and a carriage return right before it. A body that the end of
+// input or the deadline cuts short throws, so that no part of it is acted on.
 String* readBodyLine(long limit) {
-    auto* line = new String();
+    std::unique_ptr<String> line(new String());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bodyTimeoutMs);
-    char buffer[4096];
+    char buffer[65536];
     for (long left = limit; left > 0;) {
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (wait.count() <= 0 || poll(&p, 1, static_cast<int>(wait.count())) != 1) break;
+        if (wait.count() <= 0) throw Exception();
+        int ready = poll(&p, 1, static_cast<int>(wait.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 1) throw Exception();
         ssize_t n = read(STDIN_FILENO, buffer, static_cast<std::size_t>(std::min<long>(left, sizeof buffer)));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) throw Exception();
         left -= n;
         const char* end = static_cast<const char*>(std::memchr(buffer, '\n', static_cast<std::size_t>(n)));
         line->append(buffer, end ? static_cast<int>(end - buffer) : static_cast<int>(n));
-        if (end) break;
+        if (end) {
+            if (line->length() > 0 && line->charAt(line->length() - 1) == '\r')
+                line.reset(new String(line->getChars(), line->length() - 1));
+            return line.release();
+        }
     }
-    if (line->length() > 0 && line->charAt(line->length() - 1) == '\r') {
-        String* stripped = new String(line->getChars(), line->length() - 1);
-        delete line;
-        line = stripped;
-    }
-    return line;
+    return line.release();
 }
 
 }  // namespace
@@ -96,11 +100,16 @@ std::int32_t sessionFromCookie(const char* header, const char* computerName) {
     std::string name = std::string("BM_SES_ID_") + computerName + "=";
     const char* digits = nullptr;
     for (const char* at = std::strstr(header, name.c_str()); at; at = std::strstr(at + 1, name.c_str())) {
-        bool wholeName = at == header || (at - header >= 2 && at[-2] == ';' && at[-1] == ' ');
+        // A whole cookie name starts the header or follows the ';' or ',' that ends the cookie
+        // before it, with any blanks between.
+        const char* before = at;
+        while (before > header && (before[-1] == ' ' || before[-1] == '\t')) --before;
+        bool wholeName = before == header || before[-1] == ';' || before[-1] == ',';
         const char* value = at + name.size();
         if (wholeName && *value >= '0' && *value <= '9') digits = value;
     }
     if (!digits) return 0;
+    while (*digits == '0') ++digits;  // leading zeros make no number too big
     std::int32_t number = 0;
     std::size_t count = std::strspn(digits, "0123456789");
     if (count > 10 || !parseInt32(std::string(digits, count).c_str(), &number)) return 0;
@@ -252,11 +261,25 @@ void BrimoraCGI::separateNameValueAndSetVarlist(const char* piece) {
 }
 
 void BrimoraCGI::setVarsFromVarList() {
-    varList.forEach([this](const char* name, Object* entry) {
+    // Spellings of one reserved name that differ in case land on one system variable: the later
+    // spelling gives the value and the earlier keeps the place.
+    constexpr std::size_t reservedCount = std::size(reservedNames);
+    const String* lastValue[reservedCount] = {};
+    varList.forEach([&](const char* name, Object* entry) {
+        if (const ReservedName* reserved = reservedName(name)) {
+            List* values = static_cast<List*>(entry);
+            values->first();
+            lastValue[reserved - reservedNames] = static_cast<const String*>(values->current());
+        }
+    });
+    bool placed[reservedCount] = {};
+    varList.forEach([&](const char* name, Object* entry) {
         List* values = static_cast<List*>(entry);
         if (const ReservedName* reserved = reservedName(name)) {
-            values->first();
-            const String* value = static_cast<const String*>(values->current());
+            std::size_t at = static_cast<std::size_t>(reserved - reservedNames);
+            if (placed[at]) return;
+            placed[at] = true;
+            const String* value = lastValue[at];
             if (reserved->onCommandLine && holdsLineBreak(value->getChars())) return;
             request->setSystemVar(reserved->systemName, *value);
             return;

@@ -1,5 +1,6 @@
 #include "program/RequestInfo.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -374,11 +375,18 @@ String* RequestInfo::getTransferPath(const String& name) {
     return System::toForwardSlashes(*path);
 }
 
-void RequestInfo::writeFile(const String& path, const String& content) {
-    std::FILE* file = std::fopen(path.getChars(), "wb");
-    if (!file) return;
-    std::fputs(content.getChars(), file);
-    std::fclose(file);
+void RequestInfo::writeFile(const Folder& folder, const String& name, const String& content) {
+    int file = folder.openForWriting(name.getChars());
+    if (file < 0) return;
+    const char* data = content.getChars();
+    for (std::size_t left = std::strlen(data); left > 0;) {
+        ssize_t n = ::write(file, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::close(file);
 }
 
 void RequestInfo::doIORequest() {
@@ -395,10 +403,19 @@ void RequestInfo::doIORequest() {
     // The session number goes into a header and the name into a path: anything but digits, or
     // a name that could leave the transfer folder, is refused with an empty answer.
     if ((sc && !isSessionNumber(*sc)) || !isPlainFileName(name)) return;
+    bool writing = what.equals("w"), deleting = what.equals("d"), reading = what.equals("c");
+    if (!writing && !deleting && !reading) return;
     Owned cookie(sc ? cookieLine(sc->getChars()) : new String());
     Owned path(getTransferPath(name));
+    Owned folderPath(System::getTempFolder());
+    Owned folderName(System::toForwardSlashes(*folderPath));
+    Folder folder(folderName->getChars());
+    // A link or a special file where the folder or the file should be is refused too: writing or
+    // removing through it would reach outside the folder, and a special file could hold the
+    // program forever.
+    if ((writing || deleting) && folder.refuses(name.getChars())) return;
 
-    if (what.equals("w")) {
+    if (writing) {
         writeToClient(cookie->getChars(), cookie->length());
         Owned shown(htmlEscaped(*path));
         String answer("Content-type: text/html\r\n\r\nfilename=");
@@ -406,15 +423,15 @@ void RequestInfo::doIORequest() {
         answer.appendChar('\n');
         writeToClient(answer.getChars(), answer.length());
         std::fflush(stdout);
-        writeFile(*path, content);
-    } else if (what.equals("d")) {
+        writeFile(folder, name, content);
+    } else if (deleting) {
         writeToClient(cookie->getChars(), cookie->length());
         std::fflush(stdout);
-        unlink(path->getChars());
-    } else if (what.equals("c")) {
+        folder.removeFile(name.getChars());
+    } else {
         std::unique_ptr<FileInputStream> file;
         try {
-            file.reset(new FileInputStream(path->getChars()));
+            file.reset(new FileInputStream(folder, name.getChars()));
         } catch (const Exception&) {
             clearCookie();
             writeErrorPage(2005);

@@ -45,7 +45,9 @@ public:
     void handleLostSession();
     void doIORequest();
     String* getTransferPath(const String& name);
-    void writeFile(const String& path, const String& content);
+    // Creates or replaces the regular file name of folder with the content up to its first zero
+    // byte; nothing happens when it cannot be opened.
+    void writeFile(const Folder& folder, const String& name, const String& content);
     static void writeToClient(const char* data, int length);
 
     std::int32_t sessionId;

@@ -70,6 +70,9 @@ TEST(GatewayCgiVars, ReservedNamesBecomeSystemVariables) {
     } cases[] = {
         {"BRX_USERID=user1&brx_passwd=x+y%21", {{"userid", "user1"}, {"passwd", "x y!"}}},
         {"BRX_userid=a&brx_USERID=b", {{"userid", "b"}}},
+        {"BRX_userid=good&brx_USERID=bad%0D%0AEXEC", {{"userid", "(unset)"}}},
+        {"BRX_userid=bad%0D%0AEXEC&brx_USERID=good&BRX_USERID=", {{"userid", ""}}},
+        {"BRX_content=a%0Ab&brx_CONTENT=c%0Dd", {{"content", "c\rd"}}},
         {"BRX_env=e1&BRX_env=e2", {{"env", "e1"}}},
         {"BRX_passwd=a%0D%0AEXEC&BRX_html=x%0A", {{"passwd", "(unset)"}, {"html", "(unset)"}}},
         {"BRX_content=line1%0Aline2", {{"content", "line1\nline2"}}},
@@ -145,6 +148,19 @@ TEST(GatewayCgiVars, SessionNumberFromTheCookieHeader) {
         {"BM_SES_ID_HOST=2147483648", 0},
         {"BM_SES_ID_HOST=99999999999999999999", 0},
         {"BM_SES_ID_HOST=5; BM_SES_ID_HOST=", 5},
+        {"a=1;BM_SES_ID_HOST=5", 5},
+        {"a=1;  BM_SES_ID_HOST=5", 5},
+        {" BM_SES_ID_HOST=5", 5},
+        {"a=1;\tBM_SES_ID_HOST=5", 5},
+        {"\t BM_SES_ID_HOST=5", 5},
+        {"a=1, BM_SES_ID_HOST=5", 5},
+        {"BM_SES_ID_HOST=4,BM_SES_ID_HOST=5", 5},
+        {"a=1 BM_SES_ID_HOST=5", 0},
+        {"a=1;xBM_SES_ID_HOST=5", 0},
+        {"BM_SES_ID_HOST=00000000005", 5},
+        {"BM_SES_ID_HOST=000000000002147483647", 2147483647},
+        {"BM_SES_ID_HOST=0002147483648", 0},
+        {"BM_SES_ID_HOST=000", 0},
         {"", 0},
     };
     for (const Case& c : cases) {
@@ -209,7 +225,11 @@ TEST(GatewayCgiVars, PostReadsOneLineWithinContentLength) {
         {"not a number", "POST", "7x", "a=1", {}},
         {"negative", "POST", "-1", "a=1", {}},
         {"lower-case method", "post", "3", "a=1", {}},
-        {"body ends early", "POST", "100", "a=1", {"1"}},
+        {"body ends early", "POST", "100", "a=1", {}},
+        {"body ends early on a line", "POST", "100", "a=1\r\n", {"1"}},
+        {"CR without LF kept", "POST", "4", "a=1\r", {"1\r"}},
+        {"LF beyond the length", "POST", "4", "a=1\r\n", {"1\r"}},
+        {"CR on its own inside", "POST", "7", "a=1\r2\r\n", {"1\r2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +241,7 @@ TEST(GatewayCgiVars, PostReadsOneLineWithinContentLength) {
     }
 }
 
+// A body that stops coming is given up after the deadline, and what came of it is not used.
 TEST(GatewayCgiVars, PostBodyThatNeverComesDoesNotHang) {
     StdinFeed feed("a=1", true);  // promises more than it sends and never closes
     ScopedEnv method("REQUEST_METHOD", "POST"), length("CONTENT_LENGTH", "100");
@@ -228,7 +249,7 @@ TEST(GatewayCgiVars, PostBodyThatNeverComesDoesNotHang) {
     BrimoraCGI cgi("cgi-fetch.exe");
     cgi.createRequestInfo();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
-    EXPECT_EQ(valuesOf(*cgi.getRequest(), "a"), std::vector<std::string>{"1"});
+    EXPECT_EQ(valuesOf(*cgi.getRequest(), "a"), std::vector<std::string>{});
 }
 
 TEST(GatewayCgiVars, GetWithoutQueryStringGivesNoVariables) {

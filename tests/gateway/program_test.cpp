@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,7 +32,12 @@ struct Scenario {
     std::vector<std::string> peer;
     bool withPeer = true;
     std::string hostname = "localhost";
-    std::string location;  // LOCATION, the run's own folder when empty
+    std::string location;  // LOCATION: the run's own folder when empty, relative to the run's dir
+    // A POST: the body on standard input with its length in CONTENT_LENGTH, unless the length
+    // is given; with a pause, the body arrives in two halves that far apart.
+    std::optional<std::string> body;
+    std::string contentLength;
+    int pauseMs = 0;
 };
 
 struct Outcome {
@@ -45,7 +54,8 @@ public:
         mkdir((gw + "/TEMP").c_str(), 0755);
         mkdir((gw + "/PIPE").c_str(), 0755);
         mkdir((gw + "/PIPE/BRIMORA").c_str(), 0755);
-        dir.write("conf", "LOCATION=" + (s.location.empty() ? gw : s.location) + "\n");
+        std::string location = s.location.empty() ? gw : s.location[0] == '/' ? s.location : dir.file(s.location);
+        dir.write("conf", "LOCATION=" + location + "\n");
         mkdir(dir.file("bin").c_str(), 0755);
         std::filesystem::create_symlink(CGI_BINARY, dir.file("bin/" + s.program));
     }
@@ -79,10 +89,33 @@ private:
             peer = gwtest::startProgram(PEER_BINARY, args);
             if (!gwtest::waitForFile(dir.file("ready"))) return 3;
         }
-        std::vector<std::string> env{"BRIMORA_CONF=" + dir.file("conf"), "REQUEST_METHOD=GET",
-                                     "QUERY_STRING=" + scenario.query};
+        std::vector<std::string> env{"BRIMORA_CONF=" + dir.file("conf"), "QUERY_STRING=" + scenario.query};
+        std::string in;
+        std::thread feeder;
+        if (scenario.body) {
+            const std::string& body = *scenario.body;
+            env.push_back("REQUEST_METHOD=POST");
+            env.push_back("CONTENT_LENGTH=" +
+                          (scenario.contentLength.empty() ? std::to_string(body.size()) : scenario.contentLength));
+            in = dir.file("in");
+            if (scenario.pauseMs == 0) {
+                dir.write("in", body);
+            } else {
+                mkfifo(in.c_str(), 0600);
+                feeder = std::thread([in, body, pause = scenario.pauseMs] {
+                    std::ofstream fifo(in, std::ios::binary);
+                    fifo << body.substr(0, body.size() / 2) << std::flush;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+                    fifo << body.substr(body.size() / 2) << std::flush;
+                });
+            }
+        } else {
+            env.push_back("REQUEST_METHOD=GET");
+        }
         env.insert(env.end(), scenario.env.begin(), scenario.env.end());
-        int code = gwtest::runProgram(dir.file("bin/" + scenario.program), {}, env, "", dir.file("out"));
+        signal(SIGPIPE, SIG_IGN);  // the program may stop reading before the body's end
+        int code = gwtest::runProgram(dir.file("bin/" + scenario.program), {}, env, in, dir.file("out"));
+        if (feeder.joinable()) feeder.join();
         std::ofstream(dir.file("exit")) << code;
         if (peer > 0) gwtest::stopProgram(peer);
         return 0;
@@ -190,6 +223,15 @@ INSTANTIATE_TEST_SUITE_P(
                      peerPage("Signed in to session 17", {"SVAR clientName = host name ?", "SVAR env = prod"},
                               signedIn17Cookie),
                      0},
+        ProtocolCase{"a later spelling with a line break leaves the user unset",
+                     signin("BRX_userid=good&brx_USERID=bad%0D%0AEXEC"),
+                     {{"login", "LGIN\r\nUSER - -\r\n" + clientVar + "DONE\r\n"}},
+                     peerPage("Signed in to session 17", {"SVAR clientName = host name ?"}, signedIn17Cookie), 0},
+        ProtocolCase{"the later spelling gives the user", signin("BRX_userid=bad%0D%0AEXEC&brx_USERID=good"),
+                     {{"login", "LGIN\r\nUSER good -\r\n" + clientVar + "SVAR userid\r\ngood\n#\r\nDONE\r\n"}},
+                     peerPage("Signed in to session 17", {"SVAR clientName = host name ?", "SVAR userid = good"},
+                              signedIn17Cookie),
+                     0},
         ProtocolCase{"environment refused", signin("BRX_userid=u&BRX_passwd=p", {"--refuse-login"}),
                      {{"login", "LGIN\r\nGMSG\r\n"}}, peerPage("Login refused", {}), 0},
         ProtocolCase{"user refused", signin("BRX_userid=u&BRX_passwd=p", {"--refuse-user"}),
@@ -218,6 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 const std::string cookie17 = "HTTP_COOKIE=BM_SES_ID_localhost=12; BM_SES_ID_localhost=17";
 
+Scenario fetchIn17(const std::string& cookie) {
+    return named("cgi-fetch.exe", "", {"--session", "17"}, {"HTTP_COOKIE=" + cookie});
+}
+
+const Received fetched17 = {{"session-17", "SESS 17\r\nEXEC\r\nDONE\r\n"}};
+
 INSTANTIATE_TEST_SUITE_P(
     FetchAndSignout, GatewayProgram,
     ::testing::Values(
@@ -233,6 +281,21 @@ INSTANTIATE_TEST_SUITE_P(
                      named("cgi-fetch.exe", "", {}, {"HTTP_COOKIE=BM_SES_ID_other=5; XBM_SES_ID_localhost=6"}),
                      {{"public", "REQUESTSESSION\r\n"}, {"session-17", "SESS 17\r\nEXEC\r\nDONE\r\n"}},
                      peerPage("Fetched in session 17", {}), 0},
+        ProtocolCase{"cookie after a semicolon without a blank", fetchIn17("a=1;BM_SES_ID_localhost=17"),
+                     fetched17, peerPage("Fetched in session 17", {}), 0},
+        ProtocolCase{"cookie after two blanks", fetchIn17("a=1;  BM_SES_ID_localhost=17"), fetched17,
+                     peerPage("Fetched in session 17", {}), 0},
+        ProtocolCase{"cookie after a leading blank", fetchIn17(" BM_SES_ID_localhost=17"), fetched17,
+                     peerPage("Fetched in session 17", {}), 0},
+        ProtocolCase{"cookie after a tab", fetchIn17("a=1;\tBM_SES_ID_localhost=17"), fetched17,
+                     peerPage("Fetched in session 17", {}), 0},
+        ProtocolCase{"cookie of a second header joined with a comma",
+                     fetchIn17("a=1, BM_SES_ID_localhost=17; b=2"), fetched17, peerPage("Fetched in session 17", {}), 0},
+        ProtocolCase{"cookie with leading zeros", fetchIn17("BM_SES_ID_localhost=00000000017"), fetched17,
+                     peerPage("Fetched in session 17", {}), 0},
+        ProtocolCase{"signout with a cookie after a bare semicolon",
+                     named("cgi-signout.exe", "", {"--session", "17"}, {"HTTP_COOKIE=a=1;BM_SES_ID_localhost=17"}),
+                     {{"session-17", "SESS 17\r\nLGOT\r\nDONE\r\n"}}, peerPage("Signed out of session 17", {}), 0},
         ProtocolCase{"session request cancelled", named("cgi-fetch.exe", "", {"--cancel"}, {}),
                      {{"public", "REQUESTSESSION\r\n"}}, "page 2003", 1},
         ProtocolCase{"session number too large", named("cgi-fetch.exe", "", {"--use-line", "USE 4294967313"}, {}),
@@ -261,6 +324,9 @@ struct TransferCase {
     std::string existing;  // content of file "page" before the run, "" for none
     std::string out;       // DIR stands for the transfer folder
     std::vector<std::pair<std::string, std::string>> files;  // name and content after the run ("" = absent)
+    std::optional<std::string> body = {};  // a POST body (see Scenario)
+    std::string contentLength = "";
+    int pauseMs = 0;
 };
 
 void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
@@ -271,6 +337,9 @@ TEST_P(GatewayTransfer, WritesDeletesAndReadsBack) {
     const TransferCase& c = GetParam();
     Scenario s = named("cgi-xfer.exe", c.query, {}, {});
     s.withPeer = false;
+    s.body = c.body;
+    s.contentLength = c.contentLength;
+    s.pauseMs = c.pauseMs;
     GatewayProgramRun run(s);
     std::string temp = run.folder() + "/TEMP";
     if (!c.existing.empty()) run.dir.write("gw/TEMP/page", c.existing);
@@ -291,6 +360,20 @@ TEST_P(GatewayTransfer, WritesDeletesAndReadsBack) {
 
 const std::string html = "Content-type: text/html\r\n\r\n";
 const std::string cookie17Line = "Set-Cookie: BM_SES_ID_localhost=17; path=/\r\n";
+
+// count short variables (about 13 bytes each), then the transfer's own.
+std::string manyVariables(int count, const std::string& tail) {
+    std::string body;
+    char piece[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(piece, sizeof piece, "v%05d=abcdef&", i);
+        body += piece;
+    }
+    return body + tail;
+}
+
+const std::string eightMegabytes(8 << 20, 'a');
+const std::string noBody = "filename=DIR/brimora-homepage.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GatewayTransfer,
@@ -317,8 +400,92 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"empty name refused", "BRX_fn=&BRX_content=x", "", "", {}},
         TransferCase{"cookie attribute refused", "BRX_sc=17%3B+Secure&BRX_fn=page", "", "", {{"page", ""}}},
         TransferCase{"line break in the session refused", "BRX_sc=17%0D%0AX-A:+b&BRX_fn=page", "", "", {{"page", ""}}},
-        TransferCase{"empty session refused", "BRX_sc=&BRX_fn=page", "", "", {{"page", ""}}}),
+        TransferCase{"empty session refused", "BRX_sc=&BRX_fn=page", "", "", {{"page", ""}}},
+        TransferCase{"a posted body", "", "", html + "filename=DIR/page\n", {{"page", "posted"}},
+                     "BRX_fn=page&BRX_content=posted"},
+        TransferCase{"80,000 variables in one megabyte", "", "", html + "filename=DIR/page\n", {{"page", "last"}},
+                     manyVariables(80000, "BRX_fn=page&BRX_content=last")},
+        TransferCase{"eight megabytes on standard input", "", "", html + "filename=DIR/big\n",
+                     {{"big", eightMegabytes}}, "BRX_fn=big&BRX_content=" + eightMegabytes},
+        TransferCase{"a body cut short is not acted on", "", "", html + noBody,
+                     {{"page", ""}, {"brimora-homepage.", "Content not set."}}, "BRX_fn=page&BRX_content=short", "100"},
+        TransferCase{"a body whose second half comes too late is not acted on", "", "", html + noBody,
+                     {{"page", ""}, {"brimora-homepage.", "Content not set."}}, "BRX_fn=page&BRX_content=late", "", 6000},
+        TransferCase{"a body that ends on a line is whole", "", "", html + "filename=DIR/page\n", {{"page", "line"}},
+                     "BRX_fn=page&BRX_content=line\r\n", "100"},
+        TransferCase{"a CR without LF stays", "", "", html + "filename=DIR/page\n", {{"page", "line\r"}},
+                     "BRX_fn=page&BRX_content=line\r"}),
     caseName<TransferCase>);
+
+// The transfer folder of every case holds a link to a file outside it, a dangling link, a FIFO,
+// a folder and a plain file; a second install location has a link in place of its TEMP folder.
+// Links and special files are refused, and nothing outside the folder is read, written or made.
+struct SpecialFileCase {
+    const char* name;
+    std::string location;  // "" for the run's own folder, "linked" for the one whose TEMP is a link
+    std::string query;
+    std::string out;  // DIR stands for the transfer folder; "cleared page NNNN" for an error page
+};
+
+void PrintTo(const SpecialFileCase& c, std::ostream* os) { *os << c.name; }
+
+class GatewayTransferSpecialFiles : public ::testing::TestWithParam<SpecialFileCase> {};
+
+TEST_P(GatewayTransferSpecialFiles, NeverFollowsALinkNorWaitsOnASpecialFile) {
+    namespace fs = std::filesystem;
+    const SpecialFileCase& c = GetParam();
+    Scenario s = named("cgi-xfer.exe", c.query, {}, {});
+    s.withPeer = false;
+    s.location = c.location;
+    GatewayProgramRun run(s);
+    const std::string outside = run.dir.file("outside"), temp = run.folder() + "/TEMP";
+    fs::create_directories(outside);
+    run.dir.write("outside/victim", "kept");
+    run.dir.write("outside/page", "kept too");
+    fs::create_symlink(outside + "/victim", temp + "/lnk");
+    fs::create_symlink(outside + "/created", temp + "/dangling");
+    ASSERT_EQ(mkfifo((temp + "/fifo").c_str(), 0644), 0);
+    fs::create_directories(temp + "/folder");
+    run.dir.write("gw/TEMP/plain", "inside");
+    fs::create_directories(run.dir.file("linked"));
+    fs::create_symlink(outside, run.dir.file("linked/TEMP"));
+
+    Outcome outcome = run.run();
+    std::string expected = c.out;
+    for (std::size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, temp);
+    if (expected.rfind("cleared page ", 0) == 0)
+        expected = errorPage(std::stoi(expected.substr(13)), outcome.out, cleared);
+    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(run.dir.read("outside/victim"), "kept");
+    EXPECT_EQ(run.dir.read("outside/page"), "kept too");
+    EXPECT_FALSE(fs::exists(outside + "/created"));
+    EXPECT_TRUE(fs::is_symlink(temp + "/lnk"));
+    EXPECT_TRUE(fs::is_symlink(temp + "/dangling"));
+    EXPECT_TRUE(fs::is_fifo(temp + "/fifo"));
+    EXPECT_TRUE(fs::is_directory(temp + "/folder"));
+    EXPECT_TRUE(fs::is_symlink(run.dir.file("linked/TEMP")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GatewayTransferSpecialFiles,
+    ::testing::Values(
+        SpecialFileCase{"write through a link", "", "BRX_fn=lnk&BRX_content=x", ""},
+        SpecialFileCase{"read through a link", "", "BRX_do=c&BRX_fn=lnk&BRX_sc=17", "cleared page 2005"},
+        SpecialFileCase{"delete a link", "", "BRX_do=d&BRX_fn=lnk&BRX_sc=17", ""},
+        SpecialFileCase{"write through a dangling link", "", "BRX_fn=dangling&BRX_content=x", ""},
+        SpecialFileCase{"write to a FIFO", "", "BRX_fn=fifo&BRX_content=x", ""},
+        SpecialFileCase{"read a FIFO", "", "BRX_do=c&BRX_fn=fifo", "cleared page 2005"},
+        SpecialFileCase{"delete a FIFO", "", "BRX_do=d&BRX_fn=fifo", ""},
+        SpecialFileCase{"write onto a folder", "", "BRX_fn=folder&BRX_content=x", ""},
+        SpecialFileCase{"read a folder", "", "BRX_do=c&BRX_fn=folder", "cleared page 2005"},
+        SpecialFileCase{"write in a linked folder", "linked", "BRX_fn=page&BRX_content=x", ""},
+        SpecialFileCase{"read in a linked folder", "linked", "BRX_do=c&BRX_fn=page", "cleared page 2005"},
+        SpecialFileCase{"delete in a linked folder", "linked", "BRX_do=d&BRX_fn=page", ""},
+        SpecialFileCase{"a plain file beside them is read", "", "BRX_do=c&BRX_fn=plain", html + "inside"},
+        SpecialFileCase{"a new file beside them is written", "", "BRX_fn=new&BRX_content=x",
+                        html + "filename=DIR/new\n"}),
+    caseName<SpecialFileCase>);
 
 TEST(GatewayProgramSecrets, PasswordGoesOnlyToTheGatewayServer) {
     Scenario s = signin("BRX_userid=u&BRX_passwd=s3cr3tPW", {"--refuse-user"});
