@@ -161,7 +161,9 @@ std::string htmlText(const std::string& text) {
 
 class Peer {
 public:
-    explicit Peer(Options o) : options(std::move(o)), nextSession(options.firstSession) {}
+    explicit Peer(Options o) : options(std::move(o)), nextSession(options.firstSession) {
+        for (long i = 0; i < options.answerBytes; ++i) filler.push_back(static_cast<char>('a' + i % 26));
+    }
 
     void run() {
         Connection::recordDir = options.dir + "/received";
@@ -261,9 +263,7 @@ private:
         std::string body = "Content-type: text/html\r\n" + headers + "\r\n<html><body><h1>" + title + "</h1>\r\n";
         for (const auto& [name, value] : vars)
             if (name != "SVAR passwd") body += "<p>" + htmlText(name) + " = " + htmlText(value) + "</p>\r\n";
-        body += "</body></html>\r\n";
-        for (long i = 0; i < options.answerBytes; ++i) body.push_back(static_cast<char>('a' + i % 26));
-        return body;
+        return body + "</body></html>\r\n" + filler;
     }
 
     // SVAR, UVAR and the final DONE, common to every command sequence; false when the client
@@ -350,6 +350,7 @@ private:
     }
 
     Options options;
+    std::string filler;  // the extra answer bytes, made once
     int nextSession;
     int loginFd = -1;
     int publicFd = -1;

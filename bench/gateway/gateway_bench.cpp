@@ -1,0 +1,213 @@
+// cgi-signin beside baselines run in the same process, inside network and host-name namespaces of
+// its own: the gateway's fixed ports are free there, the computer name is "localhost", and nothing
+// leaves the machine. Every benchmark starts one program once per repetition and times it from
+// the start to its exit; each figure is the ratio of two medians, printed after the runs. The
+// repetitions of all benchmarks are interleaved at random, so a change in the machine's load
+// falls on a program and its baseline alike.
+//
+// GATEWAY_BENCH_REQUESTS (40) repetitions for single requests, GATEWAY_BENCH_REPEATS (7) for the
+// bulk runs; other arguments go to Google Benchmark.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+// One program run: started as argv[0], with exactly env, standard input from in (/dev/null when
+// empty).
+struct Job {
+    std::vector<std::string> argv;
+    std::vector<std::string> env;
+    std::string in;
+    int exitCode = 0;  // what a sound run ends with
+};
+
+std::vector<char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (const std::string& text : texts) result.push_back(const_cast<char*>(text.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
+
+// Runs job once with standard output to out; its exit status (-1 when it did not exit) and, in
+// seconds, the time from its start to its end.
+int runOnce(const Job& job, const std::string& out, double* seconds) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, job.in.empty() ? "/dev/null" : job.in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    auto argv = pointers(job.argv);
+    auto env = pointers(job.env);
+    auto start = std::chrono::steady_clock::now();
+    pid_t child;
+    int status = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) waitpid(child, &status, 0);
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void timeRuns(benchmark::State& state, const Job& job) {
+    for (auto _ : state) {
+        double seconds = 0;
+        if (runOnce(job, "/dev/null", &seconds) != job.exitCode) {
+            state.SkipWithError(("unexpected exit of " + job.argv[0]).c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+// Keeps the median of every benchmark as the console shows it.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> medians;
+};
+
+struct Ratio {
+    const char* what;
+    const char* measured;
+    const char* baseline;
+};
+
+int fromEnvironment(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return text && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "gateway_bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+// Runs job once, checking its exit, and answers what it wrote.
+std::string checkedRun(const Job& job, const gwtest::TempDir& work) {
+    double ignored;
+    std::string out = work.file("checked.out");
+    int code = runOnce(job, out, &ignored);
+    if (code != job.exitCode) fail(job.argv[0] + " exited with " + std::to_string(code));
+    return work.read("checked.out");
+}
+
+// A POST body of about one megabyte: count short variables and a transfer that does nothing.
+std::string manyVariables(int count) {
+    std::string body;
+    char piece[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(piece, sizeof piece, "v%05d=abcdef&", i);
+        body += piece;
+    }
+    return body + "BRX_do=a";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (unshare(CLONE_NEWNET | CLONE_NEWUTS) != 0 || !gwtest::loopbackUp() || sethostname("localhost", 9) != 0)
+        fail("needs network and host-name namespaces of its own (run as root)");
+
+    gwtest::TempDir work;
+    const std::string bin = std::filesystem::path(CGI_BINARY).parent_path();
+    const std::string gw = work.file("gw"), relayGw = work.file("gw-relay");
+    work.write("conf", "LOCATION=" + gw + "\n");
+    work.write("conf-relay", "LOCATION=" + relayGw + "\n");
+    std::filesystem::create_directories(gw);
+    std::filesystem::create_directories(relayGw);
+
+    // Sessions only: their TCP ports stay off the gateway's own.
+    int peer = gwtest::startProgram(PEER_BINARY, {"--dir", gw, "--ready", work.file("ready"), "--session", "17",
+                                                  "--port", "19999", "--public-port", "18876", "--max-seconds", "3600"});
+    int relayPeer = gwtest::startProgram(
+        PEER_BINARY, {"--dir", relayGw, "--ready", work.file("ready-relay"), "--session", "17", "--port", "29999",
+                      "--public-port", "28876", "--answer-bytes", "10485760", "--max-seconds", "3600"});
+    if (!gwtest::waitForFile(work.file("ready")) || !gwtest::waitForFile(work.file("ready-relay")))
+        fail("the stand-in gateway did not start");
+
+    const std::vector<std::string> fetchEnv{"BRIMORA_CONF=" + work.file("conf"), "REQUEST_METHOD=GET",
+                                            "QUERY_STRING=q=bench&BRX_oid=1", "HTTP_COOKIE=BM_SES_ID_localhost=17"};
+    std::vector<std::string> relayEnv = fetchEnv;
+    relayEnv[0] = "BRIMORA_CONF=" + work.file("conf-relay");
+    std::string body = manyVariables(80000);
+    work.write("body", body);
+    const std::vector<std::string> parseEnv{"BRIMORA_CONF=" + work.file("conf"), "REQUEST_METHOD=POST",
+                                            "CONTENT_LENGTH=" + std::to_string(body.size())};
+
+    Job fetch{{bin + "/cgi-fetch.exe"}, fetchEnv, ""};
+    Job minimalCgi{{MINIMAL_CGI_BINARY}, fetchEnv, ""};
+    Job relay{{bin + "/cgi-fetch.exe"}, relayEnv, ""};
+    Job relayCat{{"/bin/cat", work.file("answer")}, {}, ""};
+    Job parse{{bin + "/cgi-xfer.exe"}, parseEnv, work.file("body")};
+    Job parseCat{{"/bin/cat", work.file("body")}, {}, ""};
+
+    // Each run once before timing: it must do its job, and the caches are warm for all alike.
+    if (checkedRun(fetch, work).find("Fetched in session 17") == std::string::npos) fail("the fetch did not arrive");
+    work.write("answer", checkedRun(relay, work));
+    if (work.read("answer").size() < 10485760) fail("the 10 MB answer arrived short");
+    if (!checkedRun(parse, work).empty()) fail("the parse run answered something");
+    for (const Job* job : {&minimalCgi, &relayCat, &parseCat}) checkedRun(*job, work);
+
+    int requests = fromEnvironment("GATEWAY_BENCH_REQUESTS", 40);
+    int repeats = fromEnvironment("GATEWAY_BENCH_REPEATS", 7);
+    struct Timed {
+        const char* name;
+        const Job* job;
+        int repetitions;
+    } timed[] = {
+        {"request/cgi-fetch.exe", &fetch, requests},  {"request/minimal CGI", &minimalCgi, requests},
+        {"relay 10 MB/cgi-fetch.exe", &relay, repeats}, {"relay 10 MB/cat", &relayCat, repeats},
+        {"parse 80,000 variables/cgi-xfer.exe", &parse, repeats}, {"parse 80,000 variables/cat", &parseCat, repeats},
+    };
+    for (const Timed& t : timed)
+        benchmark::RegisterBenchmark(t.name, timeRuns, *t.job)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(t.repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
+
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    gwtest::stopProgram(peer);
+    gwtest::stopProgram(relayPeer);
+
+    const Ratio ratios[] = {
+        {"one request against a minimal CGI program", "request/cgi-fetch.exe", "request/minimal CGI"},
+        {"a 10 MB answer relayed against cat of the same bytes", "relay 10 MB/cgi-fetch.exe", "relay 10 MB/cat"},
+        {"a 1 MB body of 80,000 variables parsed against cat of the same bytes",
+         "parse 80,000 variables/cgi-xfer.exe", "parse 80,000 variables/cat"},
+    };
+    std::printf("\nratios of the medians (%d requests, %d bulk runs each):\n", requests, repeats);
+    for (const Ratio& r : ratios) {
+        auto measured = reporter.medians.find(r.measured), baseline = reporter.medians.find(r.baseline);
+        if (measured == reporter.medians.end() || baseline == reporter.medians.end()) continue;  // filtered out
+        std::printf("  %-72s %6.2f  (%.0f us / %.0f us)\n", r.what, measured->second / baseline->second,
+                    measured->second, baseline->second);
+    }
+    return 0;
+}
