@@ -78,11 +78,12 @@ KYT_EXPORT int vql_RovINfPrintSet(MethodContext *ctx, ValueCell *collection, con
     std::fflush(to.stream);
     return st;
   };
-  if (isNil(collection)) {
+  if (collection && isNil(collection)) {
     out.text("NIL");
     return finish(0);
   }
-  if (isEmpty(collection)) {
+  // No cell at all prints as EMPTY, its debug mark telling the two apart.
+  if (!collection || isEmpty(collection)) {
     printEmpty(ctx, out, collection);
     return finish(0);
   }

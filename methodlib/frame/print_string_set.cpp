@@ -116,8 +116,9 @@ KYT_EXPORT int vql_RovINfPrintToStringSet(MethodContext *ctx, ValueCell *collect
     return give(ctx, collection, area, result, dst, toBuffer, text, false);
   };
   if (isNil(collection)) {
-    if (toBuffer) return append(ctx, dst, "NIL");
-    setNil(result);
+    // A NIL collection answers 0 even when its word no longer fits the caller's text.
+    if (toBuffer) append(ctx, dst, "NIL");
+    else setNil(result);
     return 0;
   }
   if (isEmpty(collection)) return empty();

@@ -122,6 +122,16 @@ TEST_F(EmptyMarks, FollowEmptyWhenTheDebugOptionIsOn) {
   }
 }
 
+TEST_F(EmptyMarks, NoCellAtAllPrintsEmpty) {
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    standin::setDebugOption("boo/printset/isempty", debug);
+    auto r = kyttest::scope([](MethodContext *ctx) { return printSet()(ctx, nullptr, nullptr, KYT_INTEGER, 0, "Set"); });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, debug ? "EMPTY[NULL]\n" : "EMPTY\n");
+  }
+}
+
 class CollectionToFile : public kyttest::StandIn {};
 
 TEST_F(CollectionToFile, WritesToTheFileAndRefusesAReadOnlyOne) {
@@ -328,6 +338,18 @@ TEST_F(CollectionLimit, AppendingAddsToTheCallersText) {
   });
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(appended, "versions: Set{ 4, 5 }");
+}
+
+TEST_F(CollectionLimit, NilAppendedToAFullTextAnswersZero) {
+  ValueCell nil = values().nil();
+  std::vector<char> dst(65536 + 16, '\0');
+  auto r = kyttest::scope([&](MethodContext *ctx) {
+    std::memset(dst.data(), 'x', 65534);
+    dst[65534] = '\0';
+    return toStringSet()(ctx, &nil, nullptr, nullptr, KYT_INTEGER, 0, "Set", dst.data(), 1);
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(std::strlen(dst.data()), 65534u) << "NIL did not fit";
 }
 
 // ---- multi-valued properties ----------------------------------------------------------------
