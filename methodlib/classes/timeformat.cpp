@@ -108,10 +108,15 @@ struct Parse {
   int amPm = kNoAmPm;
 };
 
-// timeSetHour: the hour read, by the AM/PM read so far. A 24-hour value stands as it is unless
-// an AM/PM follows it; with one, both hour forms take the 12-hour rule.
+// timeSetHour: the hour read, by its type and the AM/PM read so far. A 12-hour value with AM
+// lies in 0..11 and with PM gains 12 below 12; a 24-hour value gains 12 with PM, whatever it is
+// (the field check then refuses an hour past 23), and stands as read otherwise, AM or none.
 int timeSetHour(Parse &p) {
   if (p.hourType == kNoHour) return 0;
+  if (p.hourType == kHour24) {
+    p.hour = p.amPm == kPm ? p.rawHour + 12 : p.rawHour;
+    return 0;
+  }
   switch (p.amPm) {
     case kAm:
       if (p.rawHour > 11) return msg::HourContradictsAmPm;
@@ -466,8 +471,15 @@ KYT_EXPORT int vql_RovINfStringToTime(MethodContext *ctx, TimeRecord *out, const
     return check;
   out->second = static_cast<uint8_t>(p.second);
   out->microsecond = p.microsecond;
-  if (int local = vql_RovINfLocalToTime(ctx, static_cast<int16_t>(p.hour),
-                                        static_cast<int8_t>(p.minute), out, dayCarry))
-    return local;
+  // The text is local time of the locale handed in, whose zone the record keeps: the same zone
+  // turns it into stored time here as turns it back when it is written.
+  if (zoneKind == KYT_ZONE_FIXED) {
+    out->hour = static_cast<int16_t>(p.hour);
+    out->minute = static_cast<int8_t>(p.minute);
+    *dayCarry = 0;
+  } else {
+    vql_RovINfLocalToGMT(ctx, static_cast<int16_t>(p.hour), static_cast<int8_t>(p.minute),
+                         out->zoneHours, out->zoneMinutes, &out->hour, &out->minute, dayCarry);
+  }
   return st;
 }

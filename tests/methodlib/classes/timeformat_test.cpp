@@ -137,8 +137,9 @@ TEST_F(TimeFormat, TheStateRulesAndTheirCodes) {
 
 TEST_F(TimeFormat, WrittenTextsReadBack) {
   standin::setAmPm("AM", "PM");
+  // A 24-hour field with AM/PM does not read back: reading adds 12 to a PM hour whatever it is.
   const char *patterns[] = {"HH:II:SS PP", "GG:II:SS", "GG:II:SS.FFFFFF", "HRH.II.SS P",
-                            "HHQ:II:SS.FFFQ PPQ", "GG 'h' II 'm' SS", "PP HH:II:SS", "GG:II:SS PP"};
+                            "HHQ:II:SS.FFFQ PPQ", "GG 'h' II 'm' SS", "PP HH:II:SS"};
   const TimeRecord times[] = {at(0, 0, 0), at(11, 59, 59, 999000), at(12, 0, 0), at(13, 5, 9, 120000),
                               at(23, 59, 59, 999999)};
   for (const char *pattern : patterns)
@@ -172,6 +173,12 @@ TEST_F(TimeFormat, ReadsWithTheRulesOfAmPm) {
       {"HH:II:SS", "13:05:09", 0, "13:05:09.000000", ""},
       {"GG:II", "13:05", 1204529, "13:05:45.000000", ""},
       {"GG:II PP", "01:05 PM", 1204529, "13:05:45.000000", ""},
+      // A 24-hour field: AM leaves the hour as read, PM adds 12 to it, and the check follows.
+      {"GG:II:SS PP", "13:05:00 AM", 0, "13:05:00.000000", ""},
+      {"GG:II:SS PP", "12:05:00 AM", 0, "12:05:00.000000", ""},
+      {"GG:II:SS PP", "00:05:00 PM", 0, "12:05:00.000000", ""},
+      {"GG:II:SS PP", "12:05:00 PM", 1204518, "", ""},
+      {"PP GG:II:SS", "PM 11:05:00", 0, "23:05:00.000000", ""},
       {"GG:II:SS", "25:00:00", 1204518, "", ""},
       {"HH:II:SS", "10:30", 1204532, "", ""},
       {"HH:II", "10:30", 1204529, "10:30:45.000000", ""},
@@ -227,6 +234,34 @@ TEST_F(TimeFormat, RelativeTimesAreStoredInGreenwichTime) {
   EXPECT_EQ(r.t.zoneMinutes, 30);
   r = read("GG:II:SS", "02:15:01", 3);
   EXPECT_EQ(r.status, 1204523);
+}
+
+// One zone both ways: the locale's that is handed in, not the session's.
+TEST_F(TimeFormat, ATimeReadAndWrittenThroughOneLocaleComesBackAsItWas) {
+  standin::setZone(0, 0);
+  LocaleRecord other = standin::locale();
+  other.zoneHours = 5;
+  other.zoneMinutes = 30;
+  char pattern[] = "GG:II:SS";
+  other.timeFormat = pattern;
+  TimeRecord t{};
+  char *rest = nullptr;
+  char written[16] = "";
+  int carry = 99, readStatus = -1, writeStatus = -1;
+  auto r = kyttest::scope([&](MethodContext *ctx) {
+    readStatus = shared<FromStringFn>("vql_RovINfStringToTime")(ctx, &t, "02:15:01", KYT_ZONE_RELATIVE,
+                                                                &other, &rest, &carry);
+    writeStatus = shared<ToStringFn>("vql_RovINfTimeToString")(ctx, &t, 6, written, sizeof written, &other);
+    return 0;
+  });
+  EXPECT_TRUE(r.reports.empty());
+  EXPECT_EQ(readStatus, 0);
+  EXPECT_EQ(writeStatus, 0);
+  EXPECT_EQ(text(t), "20:45:01.000000") << "stored in Greenwich time by the locale's zone";
+  EXPECT_EQ(carry, -1);
+  EXPECT_EQ(t.zoneHours, 5);
+  EXPECT_EQ(t.zoneMinutes, 30);
+  EXPECT_STREQ(written, "02:15:01");
 }
 
 TEST_F(TimeFormat, NoFormatInTheLocale) {
