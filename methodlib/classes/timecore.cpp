@@ -285,10 +285,9 @@ KYT_EXPORT int vql_RovINfTimeDifference(MethodContext *ctx, const TimeRecord *a,
 
 KYT_EXPORT int vql_RovINfTimeCompare(MethodContext *ctx, const TimeRecord *a, const TimeRecord *b,
                                      const char *op) {
-  if (!op || std::strcmp(op, "==") != 0) {
-    report(ctx, KYT_HERE(kFile), msg::ValueNotAllowed, "vql_RovINfTimeCompare", Str{op ? op : ""});
-    return 0;
-  }
+  // Any other operator is a failure of its own, never "not equal".
+  if (!op || std::strcmp(op, "==") != 0)
+    return report(ctx, KYT_HERE(kFile), msg::ValueNotAllowed, "vql_RovINfTimeCompare", Str{op ? op : ""});
   return a->hour == b->hour && a->minute == b->minute && a->second == b->second &&
          a->microsecond == b->microsecond;
 }

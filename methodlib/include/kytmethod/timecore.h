@@ -57,8 +57,8 @@ int vql_RovINfTimePart(MethodContext *ctx, const TimeRecord *t, int unit, int *v
 // a - b in unit on local times; 1204540 when the microseconds leave 32 bits.
 int vql_RovINfTimeDifference(MethodContext *ctx, const TimeRecord *a, const TimeRecord *b, int unit,
                              int *value, int *carryDifference);
-// 1 when hour, minute, second and microsecond agree under "=="; any other operator is reported
-// (1204653) and answers 0.
+// 1 when hour, minute, second and microsecond agree under "==", else 0; any other operator is
+// reported and answers 1204653, which a caller passes on (it is neither 0 nor 1).
 int vql_RovINfTimeCompare(MethodContext *ctx, const TimeRecord *a, const TimeRecord *b,
                           const char *op);
 

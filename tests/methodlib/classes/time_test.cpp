@@ -268,12 +268,9 @@ TEST_F(TimeQueries, CompareTakesOnlyEqualityAndReportsAnyOtherOperator) {
   });
   EXPECT_EQ(same, 1) << "zone fields are not compared";
   EXPECT_EQ(differ, 0);
-  int answer = -1;
-  auto r = kyttest::scope([&](MethodContext *ctx) {
-    answer = compare(ctx, &a, &a, "<");
-    return answer == 0 ? 1204653 : 0;
-  });
-  EXPECT_EQ(answer, 0);
+  // The failure is the answer, so that no caller reads it as "not equal".
+  auto r = kyttest::scope([&](MethodContext *ctx) { return compare(ctx, &a, &a, "<"); });
+  EXPECT_EQ(r.status, 1204653);
   EXPECT_EQ(r.output, "") << "nothing on the channel of PRINT";
   EXPECT_EQ(reported(r), (std::vector<std::string>{
       "E 1204653 argument value not allowed [vql_RovINfTimeCompare] @38 {\"<\"}"}));
