@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decimal_digits.h"
 #include "numeric_cells.h"
 #include "routers.h"
 
@@ -250,30 +251,51 @@ KYT_EXPORT int vql_RovINfdoubleToDecimal(MethodContext *ctx, double x, unsigned 
   const int positions = 2 * length - 1;
   char digits[24];
   int count = 0, exponent = 0;
-  bool fits = length > 0 && shortestDigits(x, digits, count, exponent);
+  const bool finite = length > 0 && shortestDigits(x, digits, count, exponent);
+  bool fits = finite;
   // The field's digits, least significant first: digit k stands for 10^(k - scale).
   char field[2 * kMaxLength] = {};
   bool any = false;
-  for (int n = 0; fits && n < count; ++n) {
+  for (int n = 0; finite && n < count; ++n) {
     const int power = exponent + (count - 1 - n);  // of digits[n]
     const int k = power + scale;
     if (k < 0) continue;  // below the scale: cut
     if (digits[n] == '0') continue;
-    if (k >= positions) fits = false;
-    else {
+    if (k >= positions) {
+      fits = false;
+    } else {
       field[k] = static_cast<char>(digits[n] - '0');
       any = true;
     }
+  }
+  // A value that does not fit leaves its lowest digits in the field all the same, never bytes
+  // that nobody wrote.
+  if (length > 0) {
+    const int sign = (x < 0 && any) ? KYT_DECIMAL_MINUS : KYT_DECIMAL_PLUS;  // no negative zero
+    packed[length - 1] = static_cast<unsigned char>(field[0] << 4 | sign);
+    for (int pos = length - 2, k = 1; pos >= 0; --pos, k += 2)
+      packed[pos] = static_cast<unsigned char>(field[k + 1] << 4 | field[k]);
   }
   if (!fits) {
     vql_RovINfDecimalError(ctx, methodName, msg::DecimalDoesNotFit, "");
     return msg::DecimalDoesNotFit;
   }
-  const int sign = (x < 0 && any) ? KYT_DECIMAL_MINUS : KYT_DECIMAL_PLUS;  // no negative zero
-  packed[length - 1] = static_cast<unsigned char>(field[0] << 4 | sign);
-  for (int pos = length - 2, k = 1; pos >= 0; --pos, k += 2)
-    packed[pos] = static_cast<unsigned char>(field[k + 1] << 4 | field[k]);
   return 0;
+}
+
+int kyt::doubleToDecimalValue(MethodContext *ctx, double x, DecimalValue *value, const char *methodName) {
+  const DecimalTypeInfo &type = value->type;
+  uint8_t *digits = value->digits;
+  const int st = vql_RovINfdoubleToDecimal(ctx, x, digits, type.length, type.scale, methodName);
+  // An even precision leaves the field's first nibble as a pad, which holds no digit.
+  if (type.length < 1 || type.precision >= 2 * type.length - 1 || (digits[0] >> 4) == 0) return st;
+  digits[0] &= 0x0F;
+  bool zero = (digits[type.length - 1] >> 4) == 0;
+  for (int i = 0; i + 1 < type.length; ++i) zero = zero && digits[i] == 0;
+  if (zero) digits[type.length - 1] = KYT_DECIMAL_PLUS;  // no negative zero
+  if (st) return st;
+  vql_RovINfDecimalError(ctx, methodName, msg::DecimalDoesNotFit, "");
+  return msg::DecimalDoesNotFit;
 }
 
 KYT_EXPORT int vql_RovINfdoubleGetArea(MethodContext *ctx, double **body, ResultArea *area) {

@@ -54,8 +54,10 @@ int vql_RovINfdecimalRound(MethodContext *ctx, char digitString[20], DecimalType
 void vql_RovINfdecimalToDouble(MethodContext *ctx, const unsigned char *packed, int length,
                                int scale, double *out);
 // x as packed digits of length bytes at scale, cut toward zero from the shortest decimal text
-// that reads back as x. 0, or 1205409 reported under methodName when it does not fit (every
-// digit position of the field counts, the pad nibble of an even precision included).
+// that reads back as x. 0, or 1205409 reported under methodName when it does not fit the field's
+// 2 x length - 1 digit positions (the field then keeps the lowest digits). The field's length
+// does not tell an even precision from the odd one above it: a caller that knows the precision
+// also refuses a value with one digit more than an even precision holds.
 int vql_RovINfdoubleToDecimal(MethodContext *ctx, double x, unsigned char *packed, int length,
                               int scale, const char *methodName);
 

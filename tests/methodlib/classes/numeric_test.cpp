@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "decimal_digits.h"
 #include "support.h"
 
 namespace {
@@ -308,18 +309,65 @@ TEST_F(PackedDecimal, DoublesArePackedFromTheirShortestText) {
 }
 
 TEST_F(PackedDecimal, AValueThatDoesNotFitIsReportedUnderTheMethod) {
-  const double xs[] = {1e20, 1000.0, NAN, -INFINITY};
+  // The field keeps the value's lowest digits: no byte of it is left as it was.
+  struct Case { double x; int length; const char *bytes; };
+  const Case cases[] = {
+      {1e20, 10, "00 00 00 00 00 00 00 00 00 0C"},
+      {1000.0, 2, "00 0C"},
+      {-12345.0, 2, "34 5D"},
+      {NAN, 10, "00 00 00 00 00 00 00 00 00 0C"},
+      {-INFINITY, 3, "00 00 0C"},
+  };
   auto *fromDouble = shared<FromDoubleFn>("vql_RovINfdoubleToDecimal");
-  for (double x : xs) {
-    SCOPED_TRACE(x);
-    unsigned char digits[10] = {};
-    const int length = x == 1000.0 ? 2 : 10;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.x);
+    unsigned char digits[10];
+    std::memset(digits, 0xEE, sizeof digits);
     auto r = kyttest::scope([&](MethodContext *ctx) {
-      return fromDouble(ctx, x, digits, length, 0, "VQL_MTD_DATE_I_CONVERTTODECIMAL");
+      return fromDouble(ctx, c.x, digits, c.length, 0, "VQL_MTD_DATE_I_CONVERTTODECIMAL");
     });
     EXPECT_EQ(r.status, 1205409);
     EXPECT_EQ(reported(r), (std::vector<std::string>{
         "E 1205409 value does not fit the Decimal field [VQL_MTD_DATE_I_CONVERTTODECIMAL] @43"}));
+    EXPECT_EQ(hex(digits, c.length), c.bytes);
+  }
+}
+
+// A value never holds more digits than its precision, an even one included.
+TEST_F(PackedDecimal, AValueIntoADecimalKeepsToItsPrecision) {
+  struct Case { double x; int precision, scale; int status; const char *bytes; };
+  const Case cases[] = {
+      {999, 3, 0, 0, "99 9C"},
+      {9999, 4, 0, 0, "09 99 9C"},
+      {12345, 4, 0, 1205409, "02 34 5C"},
+      {12345, 5, 0, 0, "12 34 5C"},
+      {-10000, 4, 0, 1205409, "00 00 0C"},
+      {-1234.5, 4, 1, 1205409, "02 34 5D"},
+      {123456789, 8, 0, 1205409, "02 34 56 78 9C"},
+  };
+  auto *defDec = shared<DefDecFn>("vql_RovINfdefDecProperties");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " into Decimal(" << c.precision << "," << c.scale << ")");
+    DecimalValue *h = nullptr;
+    unsigned char *digits = nullptr;
+    std::string hexOfFailed;  // the field of a failed call, whose blocks it gives back
+    auto r = kyttest::scope([&](MethodContext *ctx) {
+      if (int st = defDec(ctx, &h, &digits, c.precision, c.scale, nullptr)) return st;
+      const int st = kyt::doubleToDecimalValue(ctx, c.x, h, "VQL_MTD_X");
+      if (st) {
+        hexOfFailed = hex(digits, h->type.length);
+        vql_FreeArea(ctx, KYT_RESULT_AREA_POOL, digits);
+        vql_FreeArea(ctx, KYT_RESULT_AREA_POOL, h);
+      }
+      return st;
+    });
+    EXPECT_EQ(r.status, c.status);
+    if (c.status) {
+      EXPECT_EQ(reported(r), (std::vector<std::string>{"E 1205409 value does not fit the Decimal field [VQL_MTD_X] @43"}));
+      EXPECT_EQ(hexOfFailed, c.bytes);
+    } else {
+      EXPECT_EQ(hex(digits, h->type.length), c.bytes);
+    }
   }
 }
 
