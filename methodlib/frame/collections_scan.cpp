@@ -1,5 +1,7 @@
 // The collection engine: element scans, sorting, and the aggregates MAX, MIN, SUM and AVERAGE.
 #define KYT_SITE_OFFSET 1000  // shares its file number with other sources
+#include <kytmethod/list_messages.h>
+
 #include "collections_engine.h"
 
 using namespace kyt;
@@ -18,6 +20,8 @@ constexpr StatusRow kCloseRows[] = {
 };
 constexpr StatusRow kReadRows[] = {
     {KYT_ST_NO_SCAN_OPEN, msg::NoScanOpen},
+    // The current element of a List (direction 6), when it has none: as GETELEMENT answers.
+    {KYT_ST_NO_CURRENT, msg::NoCurrentElement},
     {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
 };
 constexpr StatusRow kMaxMinRows[] = {

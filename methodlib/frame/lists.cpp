@@ -73,8 +73,10 @@ constexpr StepRow kInsert[] = {
     {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
     {KYT_ST_REFUSED, Then::Fail, msg::ChangeRefused},
 };
-// Moving to the element to replace or remove: past either end nothing changes.
+// Moving to the element to replace or remove: past either end nothing changes, and a list
+// without elements has every position past its end.
 constexpr StepRow kReplaceAt[] = {
+    {KYT_ST_LIST_NO_ELEMENTS, Then::Warn, msg::PastTheEnd},
     {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd},
     {KYT_ST_OUTSIDE_LIST, Then::Warn, msg::PastTheEnd},
     {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
@@ -223,6 +225,10 @@ KYT_EXPORT int vql_RovINfSetNewArray(MethodContext *ctx, ValueCell *classObject,
     typeParameters = &type;
     elementFlags = 0;
     fill = &converted.cell;
+  } else if (classObject->family == KYT_SYSTEM_FAMILY && (cls == KYT_TIME || cls == KYT_TIMESTAMP)) {
+    // Times keep the target's type-parameter word, as every other new collection of them does.
+    if (int st = vql_OtlGetTargetDecimal(ctx, &type)) return report(ctx, KYT_HERE(kFile), st, kName);
+    typeParameters = &type;
   }
   if (int st = vql_OtlStGenArrayFromClass(ctx, 0, classObject, width, elementFlags, typeParameters,
                                           layout.sizeHint, 0, n, fill, result))
@@ -451,7 +457,8 @@ KYT_EXPORT int vql_RovINfListOpe(MethodContext *ctx, ValueCell *list, ValueCell 
 KYT_EXPORT int vql_RovINfListGet(MethodContext *ctx, ValueCell *list, ResultArea *area, ValueCell *out,
                                  int atPosition, ValueCell *position) {
   static constexpr const char *kName = "vql_RovINfListGet";
-  if (isNil(list)) return setNil(out), 0;
+  // An EMPTY List has no element to give, as one without elements has none.
+  if (isNil(list) || isEmpty(list)) return setNil(out), 0;
   int direction = 6;
   int32_t at = 0;
   if (atPosition) {
@@ -460,6 +467,7 @@ KYT_EXPORT int vql_RovINfListGet(MethodContext *ctx, ValueCell *list, ResultArea
     ++at;  // the object table counts from 1
   }
   constexpr StepRow kGetRows[] = {
+      {KYT_ST_NO_ELEMENTS, Then::Stop},
       {KYT_ST_END_OF_SCAN, Then::Stop},
       {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
       {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},

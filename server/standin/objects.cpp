@@ -476,6 +476,11 @@ bool scanIsOpen(const ValueCell &cell) {
   return c && c->scan.open;
 }
 
+uint32_t typeParametersOf(const ValueCell &cell) {
+  const StoredCollection *c = findCollection(cell);
+  return c ? c->typeParameters : 0;
+}
+
 int collectionCount() { return static_cast<int>(world().objects.collections.size()); }
 
 ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,

@@ -239,6 +239,8 @@ ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
 // A frozen collection refuses every change with -1.
 void freezeCollection(const ValueCell &collection, bool frozen = true);
 bool scanIsOpen(const ValueCell &collection);
+// The type-parameter word its creator gave a collection (0 for a cell with none behind it).
+uint32_t typeParametersOf(const ValueCell &collection);
 int collectionCount();  // collection objects in the world
 }  // namespace standin
 

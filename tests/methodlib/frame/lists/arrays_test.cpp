@@ -1,4 +1,6 @@
 // New and resized Arrays.
+#include <cstring>
+
 #include "lists_support.h"
 
 namespace liststest {
@@ -49,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         NewArrayCase{"count 0", KYT_INTEGER, 0, NewArrayCase::Integer, -1, -1, 1204570,
                      {"E 1204570 a new Array needs at least one element " + kName}, "<untouched>"},
         NewArrayCase{"fill of another class", KYT_INTEGER, 2, NewArrayCase::String, -1, -1, 1184115,
-                     {"E 1184115 (no text) " + kName}, "<untouched>"},
+                     {"E 1184115 the value cannot be an element of the collection " + kName}, "<untouched>"},
         NewArrayCase{"decimals from an Integer", KYT_DECIMAL, 2, NewArrayCase::Integer, 5, 2, 0, {},
                      "[decimal(5,2) 01200c, decimal(5,2) 01200c]"},
         NewArrayCase{"decimals from a Decimal", KYT_DECIMAL, 1, NewArrayCase::Decimal, 4, 3, 0, {},
@@ -94,6 +96,40 @@ TEST_F(Lists, NewArrayOfDecimalsMapsEachConversionAnswer) {
     EXPECT_EQ(reportsOf(r), std::vector<std::string>{c.report});
     EXPECT_TRUE(kythost::isUntouched(result));
   }
+}
+
+// Time and TimeStamp elements take the target's type-parameter word, as a resize of their Array
+// does.
+TEST_F(Lists, NewArrayOfTimesCarriesTheTargetsTypeParameters) {
+  const DecimalTypeInfo type{'A', 7, 6, 0};
+  uint32_t word = 0;
+  std::memcpy(&word, &type, sizeof word);
+  for (int cls : {KYT_TIME, KYT_TIMESTAMP}) {
+    SCOPED_TRACE(cls);
+    standin::setTarget(KYT_SYSTEM_FAMILY, static_cast<uint16_t>(cls), type);
+    ValueCell classObject = values().classObject(cls), count = integer(2), nil = values().nil();
+    ValueCell fill = cls == KYT_TIME ? values().time(10, 30, 0, 0) : values().timestamp(2024, 2, 29, 10, 30, 0, 0);
+    ValueCell made = kythost::untouched(), resized = kythost::untouched();
+    auto r = kyttest::scope([&](MethodContext *ctx) {
+      return LIST_OP(vql_RovINfSetNewArray)(ctx, &classObject, &count, &fill, &nil, &nil, 0, &made);
+    });
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(standin::typeParametersOf(made), word);
+    ValueCell three = integer(3);
+    r = kyttest::scope([&](MethodContext *ctx) {
+      return LIST_OP(vql_RovINfSetResize)(ctx, &made, &three, &fill, &resized, 0, 0);
+    });
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(standin::typeParametersOf(resized), word);
+  }
+  standin::clearTarget();
+  ValueCell classObject = values().classObject(KYT_TIME), count = integer(2), nil = values().nil();
+  ValueCell fill = values().time(10, 30, 0, 0), result = kythost::untouched();
+  auto r = kyttest::scope([&](MethodContext *ctx) {
+    return LIST_OP(vql_RovINfSetNewArray)(ctx, &classObject, &count, &fill, &nil, &nil, 0, &result);
+  });
+  EXPECT_EQ(r.status, KYT_ST_BAD_COLLECTION) << "no target to take the word from";
+  EXPECT_TRUE(kythost::isUntouched(result));
 }
 
 struct ResizeCase {

@@ -148,7 +148,7 @@ TEST_F(Iterators, ReferElementReadsByPositionFromOne) {
       {1, KYT_ST_NO_SCAN_OPEN, 1204698, "<untouched>", {"E 1204698 the list has no current element [vql_RovINfRefVal]"}},
       {1, KYT_ST_NO_CURRENT, 1204698, "<untouched>", {"E 1204698 the list has no current element [vql_RovINfRefVal]"}},
       {1, KYT_ST_BAD_ITERATOR, KYT_ST_BAD_ITERATOR, "<untouched>", {"E 1204735 not a valid iterator [vql_RovINfRefVal]"}},
-      {1, KYT_ST_BAD_COLLECTION, KYT_ST_BAD_COLLECTION, "<untouched>", {"E 1184078 (no text) [vql_RovINfRefVal]"}},
+      {1, KYT_ST_BAD_COLLECTION, KYT_ST_BAD_COLLECTION, "<untouched>", {"E 1184078 no collection behind the cell [vql_RovINfRefVal]"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.position) + " " + std::to_string(c.fault));
@@ -182,10 +182,10 @@ TEST_F(Iterators, UnmappedAnswersPassOnReported) {
     ValueCell receiver;
     std::string report;
   } cases[] = {
-      {IB_CREATE, "vql_OtlStCreateIterator", bag, "E 1184078 (no text) [vql_RovINfCreateIterator]"},
-      {IB_DELETE, "vql_OtlStDeleteAllIterator", bag, "E 1184078 (no text) [vql_RovINfDeleteIterator]"},
-      {GET, "vql_OtlStGetElementByIterator", it, "E 1184078 (no text) [vql_RovINfGet]"},
-      {ADVANCE, "vql_OtlStAdvanceIteratorPos", it, "E 1184078 (no text) [vql_RovINfAdvance]"},
+      {IB_CREATE, "vql_OtlStCreateIterator", bag, "E 1184078 no collection behind the cell [vql_RovINfCreateIterator]"},
+      {IB_DELETE, "vql_OtlStDeleteAllIterator", bag, "E 1184078 no collection behind the cell [vql_RovINfDeleteIterator]"},
+      {GET, "vql_OtlStGetElementByIterator", it, "E 1184078 no collection behind the cell [vql_RovINfGet]"},
+      {ADVANCE, "vql_OtlStAdvanceIteratorPos", it, "E 1184078 no collection behind the cell [vql_RovINfAdvance]"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.function);

@@ -378,7 +378,7 @@ TEST_F(Lists, MoveAnswersAsEachOperationMapsThem) {
       {INSERT_AT, 2, KYT_ST_END_OF_SCAN, 0,
        {"W 1204686 the position moved past the end of the list [vql_RovINfSetInsert]"}, "[1, 9, *2, 3]"},
       {INSERT_CURRENT, 2, KYT_ST_NO_CURRENT, 1204698, {"E 1204698 the list has no current element [vql_RovINfSetInsert]"}, "[1, *2, 9, 3]"},
-      {INSERT_CURRENT, 2, KYT_ST_BAD_COLLECTION, KYT_ST_BAD_COLLECTION, {"E 1184078 (no text) [vql_RovINfSetInsert]"}, "[1, *2, 9, 3]"},
+      {INSERT_CURRENT, 2, KYT_ST_BAD_COLLECTION, KYT_ST_BAD_COLLECTION, {"E 1184078 no collection behind the cell [vql_RovINfSetInsert]"}, "[1, *2, 9, 3]"},
       {REPLACE_AT, 1, KYT_ST_NO_SCAN_OPEN, 1204698, {"E 1204698 the list has no current element [vql_RovINfSetReplaceCurrent]"}, "[1, *2, 3]"},
       {REPLACE_AT, 2, KYT_ST_END_OF_SCAN, 0,
        {"W 1204686 the position moved past the end of the list [vql_RovINfSetReplaceCurrent]"}, "[*9, 2, 3]"},
@@ -419,6 +419,56 @@ TEST_F(Lists, InsertIntoAnInvalidList) {
   });
   EXPECT_EQ(reportsOf(r), std::vector<std::string>{"E 1204990 collection object invalid [vql_RovINfSetInsert]"});
   EXPECT_EQ(show(l), "[*1, 2]");
+}
+
+// Reads of an EMPTY List, of a List without elements and of one without a current element answer
+// as their sibling reads do: NIL and 0, the "past the end" warning, or no current element.
+TEST_F(Lists, ReadsWhereThereIsNoElementAnswerAsTheirSiblingsDo) {
+  struct Case {
+    const char *what;
+    const char *method;
+    int receiver;  // 0 EMPTY, 1 a List without elements, 2 the List [4, 5] without a current element
+    std::vector<int> arguments;
+    int status;
+    std::vector<std::string> reports;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"element of EMPTY", "VQL_MTD_INTEGER_IL_GETELEMENT", 0, {}, 0, {}, "NIL"},
+      {"element at of EMPTY", "VQL_MTD_INTEGER_IL_GETELEMENTAT", 0, {0}, 0, {}, "NIL"},
+      {"element of none", "VQL_MTD_INTEGER_IL_GETELEMENT", 1, {}, 0, {}, "NIL"},
+      {"element at of none", "VQL_MTD_INTEGER_IL_GETELEMENTAT", 1, {0}, 0, {}, "NIL"},
+      {"replace at in none", "VQL_MTD_INTEGER_IL_REPLACEELEMENTAT", 1, {9, 0}, 0,
+       {"W 1204686 the position moved past the end of the list [vql_RovINfSetReplaceCurrent]"}, "<untouched>"},
+      {"current by GET", "VQL_MTD_INTEGER_IL_GET", 2, {6, 0}, 1204698,
+       {"E 1204698 the list has no current element [vql_RovINfSetGet]"}, "<untouched>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ValueCell> args = {c.receiver == 0 ? values().empty() : list(c.receiver == 1 ? std::vector<int>{} : std::vector<int>{4, 5})};
+    for (int a : c.arguments) args.push_back(integer(a));
+    auto r = kyttest::call(c.method, args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(reportsOf(r), c.reports);
+    EXPECT_EQ(show(r.result), c.result);
+  }
+}
+
+// Every status of the object table that the stand-in answers has a text of its own.
+TEST(ObjectTableStatuses, EachHasAText) {
+  const int statuses[] = {
+      KYT_ST_ELEMENT_WARNING, KYT_ST_DUPLICATE, KYT_ST_NO_ELEMENTS, KYT_ST_NOT_PRESENT,
+      KYT_ST_BAD_COLLECTION, KYT_ST_END_OF_SCAN, KYT_ST_NO_SCAN, KYT_ST_SCAN_OPEN,
+      KYT_ST_NO_SCAN_OPEN, KYT_ST_NO_VALUE, KYT_ST_NOT_ORDERED, KYT_ST_BAD_FIRST,
+      KYT_ST_BAD_SECOND, KYT_ST_NOT_ADDED, KYT_ST_REFUSED, KYT_ST_OVERFLOW,
+      KYT_ST_INSERT_REFUSED, KYT_ST_LIST_NO_ELEMENTS, KYT_ST_OUTSIDE_LIST, KYT_ST_NO_CURRENT,
+      KYT_ST_BAD_POSITION, KYT_ST_BAD_ITERATOR, KYT_ST_ITERATOR_END, KYT_ST_NOT_IN_LIST,
+  };
+  for (int st : statuses) {
+    SCOPED_TRACE(st);
+    EXPECT_NE(standin::messageText(st), "(no text)");
+    EXPECT_FALSE(standin::isWarning(st));
+  }
 }
 
 }  // namespace
