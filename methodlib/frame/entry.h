@@ -43,5 +43,7 @@ int handleFLOATING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea
 int handleDECIMAL(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleBOOLEAN(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleBYTESEQUENCE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The String methods with logic of their own (classes/strings.cpp).
+int handleSTRING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 }  // namespace kyt

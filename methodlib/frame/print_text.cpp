@@ -29,7 +29,7 @@ void Sink::put(char c) {
     std::putc(c, stream_);
     return;
   }
-  if (length_ + 1 >= capacity_) {
+  if (cut_ || length_ + 1 >= capacity_) {
     cut_ = true;
     return;
   }
@@ -45,23 +45,40 @@ void Sink::text(const char *s) {
   while (*s && !cut_) put(*s++);
 }
 
+void Sink::piece(const char *s, size_t n) {
+  if (stream_) {
+    std::fwrite(s, 1, n, stream_);
+    return;
+  }
+  if (cut_ || length_ + n >= capacity_) {
+    cut_ = true;
+    return;
+  }
+  std::memcpy(buffer_ + length_, s, n);
+  length_ += n;
+  buffer_[length_] = '\0';
+}
+
 void quotedText(Sink &out, const char *text) {
   out.put('"');
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p && !out.cut(); ++p) {
     const Escape *escape = nullptr;
     for (const Escape &e : kEscapes)
       if (static_cast<unsigned char>(e.from) == *p) escape = &e;
+    char piece[4] = {static_cast<char>(*p)};
+    size_t n = 1;
     if (escape) {
-      out.put('\\');
-      out.put(escape->to);
+      piece[0] = '\\';
+      piece[1] = escape->to;
+      n = 2;
     } else if (*p < 32 || *p == 127) {
-      out.put('\\');
-      out.put(static_cast<char>('0' + (*p >> 6)));
-      out.put(static_cast<char>('0' + ((*p >> 3) & 7)));
-      out.put(static_cast<char>('0' + (*p & 7)));
-    } else {
-      out.put(static_cast<char>(*p));
+      piece[0] = '\\';
+      piece[1] = static_cast<char>('0' + (*p >> 6));
+      piece[2] = static_cast<char>('0' + ((*p >> 3) & 7));
+      piece[3] = static_cast<char>('0' + (*p & 7));
+      n = 4;
     }
+    out.piece(piece, n);
   }
   out.put('"');
 }

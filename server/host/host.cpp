@@ -407,10 +407,17 @@ bool roseAbove(const standin::Counts &before, const standin::Counts &after) {
   return false;
 }
 
-int errorsIn(const std::vector<standin::Report> &reports) {
+// An error report; a failing call's own code counts as one whatever its kind in the message
+// table (1205003 is a warning where a text is cut and an error where a result is refused).
+bool isError(const standin::Report &r, int status) {
+  return r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held ||
+         (status != 0 && r.kind == standin::ReportKind::Warning && r.code == status);
+}
+
+int errorsIn(const std::vector<standin::Report> &reports, int status) {
   int n = 0;
   for (const auto &r : reports)
-    if (r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held) ++n;
+    if (isError(r, status)) ++n;
   return n;
 }
 
@@ -483,7 +490,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   auto violation = [&](std::string text) { out.violations.push_back(std::move(text)); };
   for (const auto &m : standin::misuse()) violation("server interface misused: " + m);
 
-  const int errors = errorsIn(out.reports);
+  const int errors = errorsIn(out.reports, out.status);
   if (out.status != 0 && departures.reportsTwice && errors == 2) {
     // Both refusals are reported; the call fails with the one reported last.
     if (out.reports.back().code != out.status)
@@ -492,7 +499,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
     if (errors != 1) violation("status " + std::to_string(out.status) + " with " + std::to_string(errors) + " error reports");
     else
       for (const auto &r : out.reports)
-        if ((r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held) && r.code != out.status &&
+        if (isError(r, out.status) && r.code != out.status &&
             !(departures.returnsTableStatus && isTableStatus(out.status) && isMessageCode(r.code)))
           violation("status " + std::to_string(out.status) + " but the report says " + std::to_string(r.code));
   }

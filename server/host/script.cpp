@@ -137,6 +137,8 @@ std::string Script::libraryText(MethodContext *ctx, const ValueCell &value) {
   if (MethodEntry fn = found->second) {
     std::vector<ValueCell> cells(kArgvCells, vql_NilOid);
     cells[0] = value;
+    // A String shows in its quoted form, as its CONVERTTOSTRING gives it with format TRUE.
+    if (value.classNumber == KYT_STRING) cells[1] = vql_TrueOid;
     std::vector<ValueCell *> argv;
     for (auto &c : cells) argv.push_back(&c);
     argv.push_back(nullptr);

@@ -13,6 +13,7 @@ const Message messages[] = {
 #include "messages_frame.inc"
 #include "messages_collections.inc"
 #include "messages_classes.inc"
+#include "messages_strings.inc"
 #include "messages_print.inc"
 #include "messages_objects.inc"
 #include "messages_dates.inc"

@@ -59,6 +59,7 @@ struct Instrument {
   std::vector<std::string> misuse;
   struct Fault { std::string function; int remaining; int status; };
   std::vector<Fault> faults;
+  std::vector<Fault> statusWords;
   std::unordered_map<std::string, int> dummy;
   int allocationFailIn = 0;  // 0: none armed
   int64_t allocations = 0;
@@ -119,9 +120,26 @@ std::string describe(const Report &r) {
 void failCall(std::string_view function, int nth, int status) {
   instrument().faults.push_back({std::string(function), nth, status});
 }
+void failStatusWord(std::string_view function, int nth, int status) {
+  instrument().statusWords.push_back({std::string(function), nth, status});
+}
+int armedStatusWord(const char *function) {
+  int answer = 0;
+  auto &words = instrument().statusWords;
+  for (auto f = words.begin(); f != words.end();) {
+    if (f->function == function && --f->remaining == 0) {
+      answer = f->status;
+      f = words.erase(f);
+    } else {
+      ++f;
+    }
+  }
+  return answer;
+}
 void failAllocation(int nth) { instrument().allocationFailIn = nth; }
 void clearFaults() {
   instrument().faults.clear();
+  instrument().statusWords.clear();
   instrument().allocationFailIn = 0;
 }
 

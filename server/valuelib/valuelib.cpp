@@ -346,6 +346,10 @@ int vql_OperateExecMod(MethodContext *, const ValueCell *l, const ValueCell *r, 
 int vql_Cnv2op(MethodContext *, int *status, const ValueCell *source, ValueCell *target) {
   if (int st = standin::enter("vql_Cnv2op")) return st;
   *status = VALUELIB_EXACT;
+  if (int armed = standin::armedStatusWord("vql_Cnv2op")) {
+    *status = armed;
+    return 0;
+  }
   Number n;
   if (source->classNumber == KYT_STRING) {
     if (!source->payload.p || !isNumeric(target->classNumber)) return VALUELIB_NOT_A_NUMBER;

@@ -137,6 +137,12 @@ int printPending(MethodContext *ctx, const ValueCell *value, const Style &style,
 int textPending(MethodContext *ctx, const ValueCell *value, const Style &style,
                 ResultArea *area, ValueCell *result, char *dst, int append);
 
+// The String class's printers: the quoted form (format 1) or the raw text.
+int printString(MethodContext *ctx, const ValueCell *value, const Style &style, FILE *stream,
+                const char *fileName, const ValueCell *file);
+int textString(MethodContext *ctx, const ValueCell *value, const Style &style, ResultArea *area,
+               ValueCell *result, char *dst, int append);
+
 // The rows by the class number that selects them. Links (class number 1) print a reference:
 // a class object as its class name, an instance as its class name and serial, with the marker
 // texts of deleted and unknown classes. Instances (class number 4) print Locale values too.
@@ -148,7 +154,7 @@ inline constexpr ClassPrinter kClassPrinters[] = {
     {KYT_DATE, printPending, textPending},
     {KYT_TIME, printPending, textPending},
     {KYT_TIMESTAMP, printPending, textPending},
-    {KYT_STRING, printPending, textPending},        // the String class's text form
+    {KYT_STRING, printString, textString},          // the String class's text form
     {KYT_BYTESEQUENCE, printByteSequence, textByteSequence},  // the ByteSequence class's text form
 };
 
@@ -197,6 +203,8 @@ class Sink {
   // Whether n more characters fit; a stream has room for any.
   bool room(size_t n) const { return stream_ || length_ + n < capacity_; }
   void markCut() { cut_ = true; }
+  // All n characters, or none: a piece that does not fit marks the text cut.
+  void piece(const char *s, size_t n);
   bool cut() const { return cut_; }
   size_t length() const { return length_; }
 
@@ -209,7 +217,8 @@ class Sink {
 };
 
 // A String in double quotes with its escapes: \a \b \t \n \v \f \r \" \\, other characters
-// below 32 and 127 as a backslash and three octal digits, the rest as they are.
+// below 32 and 127 as a backslash and three octal digits, the rest as they are. A buffer that
+// fills keeps no half escape, and the closing quote only when it fits.
 void quotedText(Sink &out, const char *text);
 // A ByteSequence: quoted, X"0a1b..."; not quoted, "%02x" per byte spaced by one blank, two
 // blanks at each 8th byte and a newline at each 16th. In a buffer each pair goes in whole with

@@ -61,6 +61,11 @@ std::string describe(const Report &report);
 
 // The nth call from now (1 = the next) of the named stand-in function answers status.
 void failCall(std::string_view function, int nth, int status);
+// The nth call from now of the named function that gets past its fault check answers 0 with
+// status in its status word instead of converting (vql_Cnv2op: *status 4 or 8).
+void failStatusWord(std::string_view function, int nth, int status);
+// Used by those functions: the status armed for this call, or 0.
+int armedStatusWord(const char *function);
 // The nth area allocation from now fails.
 void failAllocation(int nth);
 void clearFaults();

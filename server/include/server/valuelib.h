@@ -55,6 +55,8 @@ int vql_OperateExecMod(MethodContext *ctx, const ValueCell *left, const ValueCel
 //  - from String: the text is an optional sign, digits with an optional point, and for Float and
 //    Real targets an optional exponent; blanks around it are allowed. Anything else is refused.
 //  - numbers between the numeric classes by the rule above.
+// Stand-in: a status armed by standin::failStatusWord("vql_Cnv2op", ...) is answered in
+// *status with target untouched.
 int vql_Cnv2op(MethodContext *ctx, int *status, const ValueCell *source, ValueCell *target);
 
 // The object table's comparison of two values: 1 equal, 5 a less than b, 3 a greater. Numbers
