@@ -12,5 +12,7 @@ echo "== the catalogue (first lines of $("$bin/kythost" --catalogue | wc -l))"
 "$bin/kythost" --catalogue | sed -n 1,5p
 echo "== examples/tour.kyt"
 "$bin/kythost" examples/tour.kyt
+echo "== examples/strings.kyt"
+"$bin/kythost" examples/strings.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh
