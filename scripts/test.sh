@@ -13,5 +13,5 @@ for preset in default asan; do
 done
 echo "== gateway fuzzing"
 bash scripts/gateway-fuzz.sh
-echo "== numeric and time fuzzing"
+echo "== value-class fuzzing"
 bash tests/methodlib/classes/fuzz/run.sh
