@@ -159,10 +159,10 @@ TEST_F(Editing, PositionPassesTheObjectTablesFailuresOn) {
   struct Case { const char *function; int nth, status; std::string report; };
   const std::string name = "[VQL_MTD_STRING_I_POSITION] @42";
   const Case cases[] = {
-      {"vql_OtlStGenSetFromClass", 1, 1184078, "E 1184078 (no text) " + name},
+      {"vql_OtlStGenSetFromClass", 1, 1184078, "E 1184078 no collection behind the cell " + name},
       {"vql_OtlStAddVal", 1, 1184057, "E 1205006 element not added: already there " + name},
-      {"vql_OtlStAddVal", 2, 1184115, "E 1184115 (no text) " + name},
-      {"vql_OtlStAddVal", 1, -1, "E -1 (no text) " + name},
+      {"vql_OtlStAddVal", 2, 1184115, "E 1184115 the value cannot be an element of the collection " + name},
+      {"vql_OtlStAddVal", 1, -1, "E -1 the collection refuses changes " + name},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.status));
