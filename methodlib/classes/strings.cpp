@@ -250,6 +250,8 @@ constexpr Member kMembers[] = {
     {"RIGHTTRIM", strings::trim},             {"POSITION", strings::position},
     {"INSERT", strings::insert},              {"SUBSTRING", strings::substring},
     {"REPLACE", strings::replace},            {"SQUEEZE", strings::squeeze},
+    {"CONVERTTODATE", strings::toDate},       {"CONVERTTOTIME", strings::toTime},
+    {"CONVERTTOTIMESTAMP", strings::toTime},
 };
 
 }  // namespace

@@ -35,6 +35,9 @@ int insert(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, Valu
 int substring(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int replace(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int squeeze(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// string_dates.cpp
+int toDate(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int toTime(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 // The matcher of vql_RovINfStringMatch with room for bound pending many wildcards (127 there).
 int matchUnits(const StringUnit *subject, const StringUnit *pattern, int bound);

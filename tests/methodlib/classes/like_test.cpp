@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "../../../methodlib/classes/strings_internal.h"
+#include "strings_internal.h"
 #include "strings_support.h"
 
 namespace {
