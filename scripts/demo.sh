@@ -14,5 +14,7 @@ echo "== examples/tour.kyt"
 "$bin/kythost" examples/tour.kyt
 echo "== examples/strings.kyt"
 "$bin/kythost" examples/strings.kyt
+echo "== examples/dates.kyt"
+"$bin/kythost" examples/dates.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

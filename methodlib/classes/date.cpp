@@ -89,3 +89,19 @@ KYT_EXPORT int vql_RovINf2StringGetArea(MethodContext *ctx, char **out, ResultAr
   }
   return KYT_TAKE(ctx, KYT_RESULT_AREA_POOL, *length, out);
 }
+
+KYT_EXPORT int vql_RovINfPrintToStringDate(MethodContext *ctx, const ValueCell *date, ResultArea *area,
+                                           ValueCell *result, char *destination, int toBuffer) {
+  return chrono::textOne(ctx, chrono::kDate, date, area, result, destination, toBuffer);
+}
+
+KYT_EXPORT int vql_RovINfPrintDate(MethodContext *ctx, const ValueCell *date, FILE *stream,
+                                   const char *fileName) {
+  return chrono::printOne(ctx, chrono::kDate, date, stream, fileName);
+}
+
+KYT_EXPORT int vql_RovINfPrintDateSet(MethodContext *ctx, ValueCell *collection, FILE *stream,
+                                      const char *methodName, const char *fileName,
+                                      const char *kindName) {
+  return chrono::printSet(ctx, chrono::kDate, collection, stream, methodName, fileName, kindName);
+}

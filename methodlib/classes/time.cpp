@@ -93,3 +93,21 @@ KYT_EXPORT int vql_RovINfIntGetArea(MethodContext *ctx, int **out, ResultArea *a
 KYT_EXPORT int vql_RovINfRealGetArea(MethodContext *ctx, double **out, ResultArea *area) {
   return vql_RovINfdoubleGetArea(ctx, out, area);
 }
+
+KYT_EXPORT int vql_RovINfPrintToStringTime(MethodContext *ctx, const ValueCell *time, ResultArea *area,
+                                           ValueCell *result, char *destination, int toBuffer) {
+  return chrono::textOne(ctx, chrono::kTime, time, area, result, destination, toBuffer);
+}
+
+KYT_EXPORT int vql_RovINfPrintTime(MethodContext *ctx, const ValueCell *time, FILE *stream,
+                                   const char *fileName) {
+  return chrono::printOne(ctx, chrono::kTime, time, stream, fileName);
+}
+
+KYT_EXPORT void vql_RovINfDumpTime(void *, const TimeValue *time) {
+  const TimeRecord &t = time->time;
+  char other[24];
+  std::fprintf(stderr, "Time[ %x ] %d:%d:%d.%6.6d%s %d:%d\n", static_cast<unsigned>(time->precision),
+               t.hour, t.minute, t.second, static_cast<int>(t.microsecond), chrono::zoneKindText(t.zoneKind, other),
+               t.zoneHours, t.zoneMinutes);
+}

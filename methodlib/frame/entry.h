@@ -34,6 +34,10 @@ int handleUNSUPPORTED(const EntryPoint &, MethodContext *, ValueCell **, ResultA
 // The collection-kind template, and the instance printers of the classes that print by value.
 int handleCOLLECTION(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleVALUEPRINT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The Date, Time and TimeStamp methods with logic of their own (classes/*_methods.cpp).
+int handleDATE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleTIME(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleTIMESTAMP(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // The iterator entry points of every class (iterators.cpp).
 int handleITERATOR(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // The own methods of the scalar value classes (methodlib/classes/): Short and Integer, Float and

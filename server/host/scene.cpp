@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cctype>
+#include <cstdint>
 
 #include "parser.h"
 
@@ -113,6 +114,44 @@ void loadFixture(SceneLine &line) {
   bad("unknown fixture " + name);
 }
 
+// @zone HOURS MINUTES: the session's time zone; the minutes take the sign of the hours.
+void setZone(SceneLine &line) {
+  Parser &a = line.args;
+  const int hours = a.integer();
+  const int minutes = a.integer();
+  a.end();
+  standin::setZone(hours, minutes);
+}
+
+// @clock TS"YYYY-MM-DD hh:mm:ss[.uuuuuu]": the clock's Greenwich instant.
+void setClock(SceneLine &line) {
+  Parser &a = line.args;
+  const ValueCell v = a.value();
+  a.end();
+  if (v.classNumber != KYT_TIMESTAMP) bad("the clock is set from a TimeStamp literal");
+  const auto *ts = static_cast<const TimeStampValue *>(v.payload.p);
+  // Days since 1970-01-01 of the proleptic Gregorian date.
+  int64_t y = ts->date.year;
+  const int64_t m = ts->date.month, d = ts->date.day;
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400, yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+  const int64_t seconds = days * 86400 + ts->time.hour * 3600 + ts->time.minute * 60 + ts->time.second;
+  if (seconds < INT32_MIN || seconds > INT32_MAX || ts->time.microsecond > 999999)
+    bad("the clock runs from 1901-12-13 20:45:52 to 2038-01-19 03:14:07");
+  standin::setClock(static_cast<int32_t>(seconds), static_cast<int32_t>(ts->time.microsecond));
+}
+
+// @formats "DATE FORMAT" "TIME FORMAT": the session's date and time formats.
+void setFormats(SceneLine &line) {
+  Parser &a = line.args;
+  std::string date = a.quoted();
+  std::string time = a.quoted();
+  a.end();
+  standin::setFormats(std::move(date), std::move(time));
+}
+
 // Every scene word: one row each.
 constexpr SceneWord kSceneWords[] = {
     {"target", setTarget, "@target CLASS[(PRECISION[,SCALE])] | @target none"},
@@ -120,6 +159,9 @@ constexpr SceneWord kSceneWords[] = {
     {"fault", setFault, "@fault FUNCTION NTH STATUS | @fault none"},
     {"debug", setDebug, "@debug WORD/WORD/... on|off"},
     {"fixture", loadFixture, "@fixture NAME"},
+    {"zone", setZone, "@zone HOURS MINUTES"},
+    {"clock", setClock, "@clock TS\"YYYY-MM-DD hh:mm:ss[.uuuuuu]\""},
+    {"formats", setFormats, "@formats \"DATE FORMAT\" \"TIME FORMAT\""},
 };
 
 struct WordClass {

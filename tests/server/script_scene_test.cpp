@@ -86,6 +86,33 @@ TEST_F(Scenes, EachWordSetsTheSceneOfTheCallsAfterIt) {
        "  output: EMPTY[VoidOid]\n"
        "line 4: VQL_MTD_INTEGER_IS_PRINT -> status 0\n"
        "  output: EMPTY\n"},
+      {"zone",
+       "@clock TS\"2024-02-29 23:30:00\"\n"
+       "VQL_MTD_TIMESTAMP_C_GETCURRENT CLASS(192)\n"
+       "@zone 1 0\n"
+       "VQL_MTD_TIMESTAMP_C_GETCURRENT CLASS(192)\n"
+       "@zone -5 -30\n"
+       "VQL_MTD_DATE_C_GETCURRENT CLASS(190)\n",
+       "line 2: VQL_MTD_TIMESTAMP_C_GETCURRENT -> status 0\n"
+       "  result: 2024/02/29 23:30:00\n"
+       "line 4: VQL_MTD_TIMESTAMP_C_GETCURRENT -> status 0\n"
+       "  result: 2024/03/01 00:30:00\n"
+       "line 6: VQL_MTD_DATE_C_GETCURRENT -> status 0\n"
+       "  result: 2024/02/29\n"},
+      {"clock",
+       "@clock TS\"1999-12-31 23:59:59.000250\"\n"
+       "@formats \"YYYY-MM-DD\" \"GG:II:SS.FFFFFF\"\n"
+       "VQL_MTD_TIMESTAMP_C_GETCURRENT CLASS(192)\n",
+       "line 3: VQL_MTD_TIMESTAMP_C_GETCURRENT -> status 0\n"
+       "  result: 1999-12-31 23:59:59.000250\n"},
+      {"formats",
+       "@formats \"DD.MM.YYYY\" \"HH:II:SS PP\"\n"
+       "VQL_MTD_TIME_I_CONVERTTOSTRING T\"13:45:00\"\n"
+       "VQL_MTD_DATE_I_PRINT D\"2024-02-29\"\n",
+       "line 2: VQL_MTD_TIME_I_CONVERTTOSTRING -> status 0\n"
+       "  result: \"01:45:00 PM\"\n"
+       "line 3: VQL_MTD_DATE_I_PRINT -> status 0\n"
+       "  output: 29.02.2024\n"},
   };
   for (const SceneCase &c : cases) {
     SCOPED_TRACE(c.word);
@@ -100,7 +127,11 @@ struct BadScene { const char *line; const char *message; };
 
 TEST_F(Scenes, ABadSceneLineIsNamedAndTheNextLinesStillRun) {
   const std::vector<BadScene> cases = {
-      {"@zone 5 30", "unknown scene word @zone"},
+      {"@sundial 5 30", "unknown scene word @sundial"},
+      {"@zone 5", "@zone: a number is expected at column 8 (@zone HOURS MINUTES)"},
+      {"@clock D\"2024-01-01\"", "@clock: the clock is set from a TimeStamp literal (@clock TS\"YYYY-MM-DD hh:mm:ss[.uuuuuu]\")"},
+      {"@clock TS\"2039-01-01 00:00:00\"", "@clock: the clock runs from 1901-12-13 20:45:52 to 2038-01-19 03:14:07 (@clock TS\"YYYY-MM-DD hh:mm:ss[.uuuuuu]\")"},
+      {"@formats \"DD.MM.YYYY\"", "@formats: expected '\"' at column 22 (@formats \"DATE FORMAT\" \"TIME FORMAT\")"},
       {"@", "unknown scene word @"},
       {"@fixture nosuch", "@fixture: unknown fixture nosuch (@fixture NAME)"},
       {"@target", "@target: a number is expected at column 8 (@target CLASS[(PRECISION[,SCALE])] | @target none)"},

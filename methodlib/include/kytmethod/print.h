@@ -143,6 +143,15 @@ int printString(MethodContext *ctx, const ValueCell *value, const Style &style, 
 int textString(MethodContext *ctx, const ValueCell *value, const Style &style, ResultArea *area,
                ValueCell *result, char *dst, int append);
 
+// The Date, Time and TimeStamp printers, by class number: "NIL", or the value's text by the
+// session's formats (appended through the 65,535-character guard, -1 when it does not fit).
+template <int ClassNumber>
+int chronoPrint(MethodContext *ctx, const ValueCell *value, const Style &style, FILE *stream,
+                const char *fileName, const ValueCell *file);
+template <int ClassNumber>
+int chronoText(MethodContext *ctx, const ValueCell *value, const Style &style, ResultArea *area,
+               ValueCell *result, char *dst, int append);
+
 // The rows by the class number that selects them. Links (class number 1) print a reference:
 // a class object as its class name, an instance as its class name and serial, with the marker
 // texts of deleted and unknown classes. Instances (class number 4) print Locale values too.
@@ -151,9 +160,9 @@ inline constexpr ClassPrinter kClassPrinters[] = {
     {KYT_COMPOSITE, printPending, textPending},     // instances: head, one line per property
     {KYT_TUPLE, printPending, textPending},         // tuples and tuple fields
     {KYT_VERSION, printPending, textPending},       // Version values
-    {KYT_DATE, printPending, textPending},
-    {KYT_TIME, printPending, textPending},
-    {KYT_TIMESTAMP, printPending, textPending},
+    {KYT_DATE, chronoPrint<KYT_DATE>, chronoText<KYT_DATE>},
+    {KYT_TIME, chronoPrint<KYT_TIME>, chronoText<KYT_TIME>},
+    {KYT_TIMESTAMP, chronoPrint<KYT_TIMESTAMP>, chronoText<KYT_TIMESTAMP>},
     {KYT_STRING, printString, textString},          // the String class's text form
     {KYT_BYTESEQUENCE, printByteSequence, textByteSequence},  // the ByteSequence class's text form
 };
