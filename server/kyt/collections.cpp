@@ -10,6 +10,8 @@
 
 namespace {
 
+using standin::ElementKey;
+using standin::OwnedElement;
 using standin::StoredCollection;
 using standin::StoredElement;
 
@@ -43,11 +45,28 @@ bool sameElementClass(const StoredCollection &a, const StoredCollection &b) {
 }
 
 // Adds one element; a Set skips a value it holds, or refuses it when unique is asked.
-int addOne(StoredCollection &c, StoredElement e, std::string key, int isUnique) {
-  if (isSet(c) && standin::contains(c, key)) return isUnique ? KYT_ST_DUPLICATE : 0;
-  if (c.indexed) ++c.index[std::move(key)];
-  c.elements.push_back(std::move(e));
+int addOne(StoredCollection &c, const StoredElement &e, const ElementKey &key, int isUnique) {
+  if (isSet(c)) {
+    standin::ensureIndex(c);
+    if (!c.index.insert(key)) return isUnique ? KYT_ST_DUPLICATE : 0;
+  } else if (c.indexed) {
+    c.index.add(key);
+  }
+  c.elements.push_back(e);
   return 0;
+}
+
+// Element at of from, added to c as addOne adds it.
+void addFrom(StoredCollection &c, const StoredCollection &from, size_t at) {
+  const StoredElement e = from.elements[at];
+  const ElementKey key = standin::keyOf(e);
+  if (isSet(c)) {
+    standin::ensureIndex(c);
+    if (!c.index.insert(key)) return;
+  } else if (c.indexed) {
+    c.index.add(key);
+  }
+  c.elements.append(from.elements, at);
 }
 
 void copyInto(StoredCollection &to, const StoredCollection &from) {
@@ -59,7 +78,7 @@ void copyInto(StoredCollection &to, const StoredCollection &from) {
     return;
   }
   to.index.reserve(from.elements.size());
-  for (const StoredElement &e : from.elements) addOne(to, e, standin::keyOf(e), 0);
+  for (size_t i = 0; i < from.elements.size(); ++i) addFrom(to, from, i);
 }
 
 void *poolKeep(const void *bytes, size_t size, void *) {
@@ -106,7 +125,7 @@ ValueCell realResult(double d, ResultArea *area) {
 }
 
 // An element handed back to the caller, by the rules of the result pool and the caller's area.
-ValueCell handOut(const StoredElement &e, ResultArea *area) {
+ValueCell handOut(const StoredElement e, ResultArea *area) {
   const uint16_t cls = e.cell.classNumber;
   if (area && cls == KYT_STRING && area->capacity > 0) {
     const size_t n = std::min(e.body.size(), static_cast<size_t>(area->capacity) - 1);
@@ -158,7 +177,7 @@ struct Decimal {
   __int128 value = 0;
   int scale = 0;
 };
-Decimal decimalOf(const StoredElement &e) {
+Decimal decimalOf(const StoredElement e) {
   DecimalTypeInfo type{};
   std::memcpy(&type, e.body.data(), sizeof type);
   Decimal d;
@@ -189,21 +208,29 @@ int totalOf(const StoredCollection &c, Total &t) {
   switch (t.cls) {
     case KYT_SHORT:
     case KYT_INTEGER:
-      for (const StoredElement &e : c.elements) t.integer += t.cls == KYT_SHORT ? e.cell.payload.s : e.cell.payload.i;
+      if (const auto payloads = c.elements.payloads(t.cls); !payloads.empty()) {
+        // The common case adds the stored payloads themselves.
+        if (t.cls == KYT_SHORT)
+          for (const uint32_t u : payloads) t.integer += static_cast<int16_t>(u);
+        else
+          for (const uint32_t u : payloads) t.integer += static_cast<int32_t>(u);
+        return 0;
+      }
+      for (const StoredElement e : c.elements) t.integer += t.cls == KYT_SHORT ? e.cell.payload.s : e.cell.payload.i;
       return 0;
     case KYT_FLOAT:
-      for (const StoredElement &e : c.elements) t.real += e.cell.payload.f;
+      for (const StoredElement e : c.elements) t.real += e.cell.payload.f;
       return std::isfinite(static_cast<float>(t.real)) ? 0 : KYT_ST_OVERFLOW;
     case KYT_REAL:
-      for (const StoredElement &e : c.elements) {
+      for (const StoredElement e : c.elements) {
         double d = 0;
         std::memcpy(&d, e.body.data(), sizeof d);
         t.real += d;
       }
       return std::isfinite(t.real) ? 0 : KYT_ST_OVERFLOW;
     case KYT_DECIMAL: {
-      for (const StoredElement &e : c.elements) t.scale = std::max(t.scale, decimalOf(e).scale);
-      for (const StoredElement &e : c.elements) {
+      for (const StoredElement e : c.elements) t.scale = std::max(t.scale, decimalOf(e).scale);
+      for (const StoredElement e : c.elements) {
         Decimal d = decimalOf(e);
         for (int i = d.scale; i < t.scale; ++i) d.value *= 10;
         t.decimal += d.value;
@@ -276,9 +303,8 @@ int vql_OtlStAddVal(MethodContext *, const ValueCell *collection, const ValueCel
   if (!c) return KYT_ST_BAD_COLLECTION;
   if (c->frozen) return KYT_ST_REFUSED;
   if (!element || !standin::fitsCollection(*c, *element)) return KYT_ST_NOT_ADDED;
-  StoredElement e = standin::storeElement(*element);
-  std::string key = standin::keyOf(e);
-  return addOne(*c, std::move(e), std::move(key), isUnique);
+  const OwnedElement e = standin::ownElement(*element);
+  return addOne(*c, e.view(), standin::keyOf(e.view()), isUnique);
 }
 
 int vql_OtlStAppend(MethodContext *, int, const ValueCell *target, const ValueCell *argument,
@@ -291,14 +317,16 @@ int vql_OtlStAppend(MethodContext *, int, const ValueCell *target, const ValueCe
   // Nothing is appended unless everything can be.
   standin::ElementIndex seen;
   if (!sameElementClass(*to, *from)) return KYT_ST_NOT_ADDED;
-  for (const StoredElement &e : from->elements) {
-    if (isSet(*to) && isUnique) {
-      std::string key = standin::keyOf(e);
-      if (standin::contains(*to, key) || seen[key]++) return KYT_ST_DUPLICATE;
+  if (isSet(*to) && isUnique)
+    for (const StoredElement e : from->elements) {
+      const ElementKey key = standin::keyOf(e);
+      if (standin::contains(*to, key) || !seen.insert(key)) return KYT_ST_DUPLICATE;
     }
-  }
-  const std::vector<StoredElement> elements = from->elements;  // target and argument may be one
-  for (const StoredElement &e : elements) addOne(*to, e, standin::keyOf(e), 0);
+  // Target and argument may be one collection.
+  StoredCollection copy;
+  if (to == from) copy.elements = from->elements;
+  const StoredCollection &source = to == from ? copy : *from;
+  for (size_t i = 0; i < source.elements.size(); ++i) addFrom(*to, source, i);
   if (result) *result = *target;
   return 0;
 }
@@ -310,7 +338,8 @@ int vql_OtlStRmvVal(MethodContext *, int, const ValueCell *collection, const Val
   if (!from) return KYT_ST_BAD_COLLECTION;
   if (from->frozen) return KYT_ST_REFUSED;
   if (!element || !standin::fitsCollection(*from, *element)) return KYT_ST_NOT_PRESENT;
-  const std::string key = standin::keyOf(standin::storeElement(*element));
+  const OwnedElement probe = standin::ownElement(*element);
+  const ElementKey key = standin::keyOf(probe.view());
   if (!standin::contains(*from, key)) return KYT_ST_NOT_PRESENT;
   if (from->elements.size() == 1) return KYT_ST_NO_ELEMENTS;
   ValueCell cell{};
@@ -318,12 +347,12 @@ int vql_OtlStRmvVal(MethodContext *, int, const ValueCell *collection, const Val
   from = standin::findCollection(*collection);
   to.elements.reserve(from->elements.size() - 1);
   bool removed = false;
-  for (const StoredElement &e : from->elements) {
-    if (!removed && standin::keyOf(e) == key) {
+  for (size_t i = 0; i < from->elements.size(); ++i) {
+    if (!removed && standin::keyOf(from->elements[i]) == key) {
       removed = true;
       continue;
     }
-    to.elements.push_back(e);
+    to.elements.append(from->elements, i);
   }
   standin::dropIndex(to);
   *result = cell;
@@ -336,12 +365,13 @@ int vql_OtlStDirectRmvVal(MethodContext *, const ValueCell *collection, const Va
   if (!c) return KYT_ST_BAD_COLLECTION;
   if (c->frozen) return KYT_ST_REFUSED;
   if (!element || !standin::fitsCollection(*c, *element)) return KYT_ST_NOT_PRESENT;
-  const std::string key = standin::keyOf(standin::storeElement(*element));
+  const OwnedElement probe = standin::ownElement(*element);
+  const ElementKey key = standin::keyOf(probe.view());
   if (!standin::contains(*c, key)) return KYT_ST_NOT_PRESENT;
-  auto it = std::find_if(c->elements.begin(), c->elements.end(),
-                         [&](const StoredElement &e) { return standin::keyOf(e) == key; });
-  c->elements.erase(it);
-  if (--c->index[key] == 0) c->index.erase(key);
+  size_t at = 0;
+  while (!(standin::keyOf(c->elements[at]) == key)) ++at;
+  c->elements.erase(at);
+  c->index.removeOne(key);
   return c->elements.empty() ? KYT_ST_NO_ELEMENTS : 0;
 }
 
@@ -361,12 +391,8 @@ int vql_OtlStUnique(MethodContext *, int, const ValueCell *collection, int, Valu
   ValueCell cell{};
   StoredCollection &to = newLike(*from, from->kind, &cell);
   from = standin::findCollection(*collection);
-  to.index.reserve(from->elements.size());
-  for (const StoredElement &e : from->elements) {
-    std::string key = standin::keyOf(e);
-    auto [slot, fresh] = to.index.try_emplace(std::move(key), 1);
-    if (fresh) to.elements.push_back(e);
-  }
+  for (size_t i = 0; i < from->elements.size(); ++i)
+    if (to.index.insert(standin::keyOf(from->elements[i]))) to.elements.append(from->elements, i);
   *result = cell;
   return 0;
 }
@@ -386,7 +412,7 @@ int algebra(Algebra op, const ValueCell *a, const ValueCell *b, ValueCell *resul
   y = standin::findCollection(*b);
   if (op == Algebra::Union) {
     copyInto(to, *x);
-    for (const StoredElement &e : y->elements) addOne(to, e, standin::keyOf(e), 0);
+    for (size_t i = 0; i < y->elements.size(); ++i) addFrom(to, *y, i);
   } else {
     // Each occurrence in b meets (intersect) or cancels (difference) one occurrence in a. Only
     // when both may hold a value more than once need the occurrences met so far be counted.
@@ -394,12 +420,12 @@ int algebra(Algebra op, const ValueCell *a, const ValueCell *b, ValueCell *resul
     const bool counted = !isSet(*x) && !isSet(*y);
     standin::ElementIndex used;
     standin::dropIndex(to);
-    for (const StoredElement &e : x->elements) {
-      std::string key = standin::keyOf(e);
-      auto it = inB.find(key);
-      bool met = it != inB.end();
-      if (met && counted) met = used[std::move(key)]++ < it->second;
-      if (met == (op == Algebra::Intersect)) to.elements.push_back(e);
+    for (size_t i = 0; i < x->elements.size(); ++i) {
+      const ElementKey key = standin::keyOf(x->elements[i]);
+      const int32_t inb = inB.count(key);
+      bool met = inb != 0;
+      if (met && counted) met = used.add(key) < inb;
+      if (met == (op == Algebra::Intersect)) to.elements.append(x->elements, i);
     }
   }
   *result = cell;
@@ -447,17 +473,19 @@ int vql_OtlStSubset(MethodContext *, const ValueCell *whole, const ValueCell *pa
   if (standin::isCollectionCell(*part)) {
     StoredCollection *p = collectionAt(part);
     if (!p) return KYT_ST_BAD_SECOND;
+    const standin::ElementIndex &inW = standin::ensureIndex(*w);
     bool all = true;
-    for (const auto &[key, n] : standin::ensureIndex(*p))
-      if (!standin::contains(*w, key)) {
+    for (const StoredElement e : p->elements)
+      if (!inW.contains(standin::keyOf(e))) {
         all = false;
         break;
       }
     *contained = all ? 1 : 0;
     return 0;
   }
-  *contained = standin::fitsCollection(*w, *part) &&
-               standin::contains(*w, standin::keyOf(standin::storeElement(*part)));
+  if (!standin::fitsCollection(*w, *part)) return *contained = 0, 0;
+  const OwnedElement probe = standin::ownElement(*part);
+  *contained = standin::contains(*w, standin::keyOf(probe.view()));
   return 0;
 }
 
@@ -470,15 +498,12 @@ int vql_OtlStIsSameSet(MethodContext *, const ValueCell *a, const ValueCell *b, 
   standin::ensureIndex(*x);
   standin::ensureIndex(*y);
   if (x->kind == KYT_LIST && y->kind == KYT_LIST) {
-    same = x->elements.size() == y->elements.size() &&
-           std::equal(x->elements.begin(), x->elements.end(), y->elements.begin(),
-                      [](const StoredElement &p, const StoredElement &q) {
-                        return standin::keyOf(p) == standin::keyOf(q);
-                      });
+    same = x->elements.size() == y->elements.size();
+    for (size_t i = 0; same && i < x->elements.size(); ++i)
+      same = standin::keyOf(x->elements[i]) == standin::keyOf(y->elements[i]);
   } else if (isSet(*x) || isSet(*y)) {
     same = x->index.size() == y->index.size() &&
-           std::all_of(x->index.begin(), x->index.end(),
-                       [&](const auto &entry) { return standin::contains(*y, entry.first); });
+           x->index.all([&](const ElementKey &key, int32_t) { return y->index.contains(key); });
   } else {
     same = x->index == y->index;
   }
@@ -581,7 +606,7 @@ int vql_OtlStSort(MethodContext *, int, const ValueCell *collection, ValueCell, 
   StoredCollection &to = newLike(*from, from->kind, &cell);
   from = standin::findCollection(*collection);
   to.elements.reserve(from->elements.size());
-  for (uint32_t i : standin::sortedOrder(*from, order == 2)) to.elements.push_back(from->elements[i]);
+  for (uint32_t i : standin::sortedOrder(*from, order == 2)) to.elements.append(from->elements, i);
   standin::dropIndex(to);
   *result = cell;
   return 0;
@@ -593,22 +618,25 @@ int extreme(const ValueCell *collection, bool isMax, ResultArea *area, ValueCell
   if (!c) return KYT_ST_BAD_COLLECTION;
   if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
   if (!ordered(elementClassOf(*c))) return KYT_ST_NOT_ORDERED;
-  const StoredElement *best = &c->elements.front();
+  size_t best = 0;
   const uint16_t cls = elementClassOf(*c);
-  if (cls == KYT_INTEGER || cls == KYT_SHORT) {
-    // The common case compares the inline numbers themselves.
-    for (const StoredElement &e : c->elements) {
-      const int32_t x = cls == KYT_SHORT ? e.cell.payload.s : e.cell.payload.i;
-      const int32_t y = cls == KYT_SHORT ? best->cell.payload.s : best->cell.payload.i;
-      if (isMax ? x > y : x < y) best = &e;
+  if (const auto payloads = c->elements.payloads(cls); !payloads.empty() && (cls == KYT_INTEGER || cls == KYT_SHORT)) {
+    // The common case compares the stored payloads themselves.
+    auto number = [cls](uint32_t u) { return cls == KYT_SHORT ? int32_t{static_cast<int16_t>(u)} : static_cast<int32_t>(u); };
+    int32_t y = number(payloads[0]);
+    for (size_t i = 1; i < payloads.size(); ++i) {
+      const int32_t x = number(payloads[i]);
+      if (isMax ? x > y : x < y) best = i, y = x;
     }
   } else {
-    for (const StoredElement &e : c->elements) {
-      const int cmp = standin::compareElements(e, *best);
-      if (isMax ? cmp > 0 : cmp < 0) best = &e;
+    StoredElement top = c->elements[0];
+    for (size_t i = 1; i < c->elements.size(); ++i) {
+      const StoredElement e = c->elements[i];
+      const int cmp = standin::compareElements(e, top);
+      if (isMax ? cmp > 0 : cmp < 0) best = i, top = e;
     }
   }
-  *result = handOut(*best, area);
+  *result = handOut(c->elements[best], area);
   return 0;
 }
 }  // namespace

@@ -19,11 +19,7 @@ void *poolKeep(const void *bytes, size_t size, void *) {
   return p;
 }
 
-StoredCollection *collectionOf(int32_t serial) {
-  auto &all = standin::world().objects.collections;
-  auto it = all.find(serial);
-  return it == all.end() ? nullptr : &it->second;
-}
+StoredCollection *collectionOf(int32_t serial) { return standin::world().objects.collections.find(serial); }
 
 // The iterator behind a cell, with its collection; null when either is gone.
 IteratorState *iteratorAt(const ValueCell *cell, StoredCollection **collection) {

@@ -8,6 +8,7 @@
 
 namespace {
 
+using standin::OwnedElement;
 using standin::StoredCollection;
 using standin::StoredElement;
 
@@ -32,22 +33,21 @@ void setCurrent(const ValueCell &list, int64_t index) {
   else all[list.payload.i] = index;
 }
 
-// The values an insertion brings: one value, or the elements of a collection cell.
-bool valuesToInsert(const StoredCollection &into, const ValueCell &value, std::vector<StoredElement> &out) {
+// The values an insertion brings: one value (kept in one), or the elements of a collection cell.
+bool valuesToInsert(const StoredCollection &into, const ValueCell &value, OwnedElement &one,
+                    std::vector<StoredElement> &out) {
   if (!standin::isCollectionCell(value)) {
     if (!standin::fitsCollection(into, value)) return false;
-    out.push_back(standin::storeElement(value));
+    one = standin::ownElement(value);
+    out.push_back(one.view());
     return true;
   }
   const StoredCollection *from = standin::findCollection(value);
   if (!from) return false;
-  for (const StoredElement &e : from->elements) {
-    // A stored element keeps its body apart; any pointer stands for it here.
-    ValueCell probe = e.cell;
-    if (!probe.payload.p) probe.payload.p = const_cast<char *>(e.body.data());
-    if (!standin::fitsCollection(into, probe)) return false;
+  for (const StoredElement e : from->elements) {
+    if (!standin::fitsCollection(into, e)) return false;
+    out.push_back(e);
   }
-  out = from->elements;
   return true;
 }
 
@@ -68,8 +68,9 @@ int vql_OtlStGenArrayFromClass(MethodContext *, int, const ValueCell *classObjec
   c.elementFlags = elementFlags;
   if (typeParameters) std::memcpy(&c.typeParameters, typeParameters, sizeof c.typeParameters);
   c.arraySize = elementNumber;
-  const StoredElement e = standin::storeElement(*fill);
-  for (int32_t i = 0; i < elementNumber; ++i) standin::appendElement(c, e);
+  const OwnedElement e = standin::ownElement(*fill);
+  c.elements.reserve(static_cast<size_t>(elementNumber));
+  for (int32_t i = 0; i < elementNumber; ++i) standin::appendElement(c, e.view());
   *result = cell;
   return 0;
 }
@@ -118,10 +119,11 @@ int vql_OtlStInsVal(MethodContext *, const ValueCell *list, const ValueCell *val
   if (c->frozen) return KYT_ST_REFUSED;
   const int64_t current = currentOf(*list, *c);
   if (count(*c) > 0 && current < 0) return KYT_ST_NO_CURRENT;
+  OwnedElement one;
   std::vector<StoredElement> values;
-  if (!valuesToInsert(*c, *value, values)) return KYT_ST_INSERT_REFUSED;
+  if (!valuesToInsert(*c, *value, one, values)) return KYT_ST_INSERT_REFUSED;
   const int64_t at = count(*c) == 0 ? 0 : (before ? current : current + 1);
-  c->elements.insert(c->elements.begin() + at, values.begin(), values.end());
+  c->elements.insert(static_cast<size_t>(at), values);
   standin::dropIndex(*c);
   // The current element stays the same element.
   if (current >= 0 && before) setCurrent(*list, current + static_cast<int64_t>(values.size()));
@@ -136,7 +138,8 @@ int vql_OtlStRepVal(MethodContext *, const ValueCell *list, const ValueCell *val
   const int64_t current = currentOf(*list, *c);
   if (current < 0) return KYT_ST_NO_CURRENT;
   if (!standin::fitsCollection(*c, *value)) return KYT_ST_NOT_ADDED;
-  c->elements[static_cast<size_t>(current)] = standin::storeElement(*value);
+  const OwnedElement e = standin::ownElement(*value);
+  c->elements.replace(static_cast<size_t>(current), e.view());
   standin::dropIndex(*c);
   return 0;
 }
@@ -148,7 +151,7 @@ int vql_OtlStRmvCrntVal(MethodContext *, const ValueCell *list) {
   if (c->frozen) return KYT_ST_REFUSED;
   const int64_t current = currentOf(*list, *c);
   if (current < 0) return KYT_ST_NO_CURRENT;
-  c->elements.erase(c->elements.begin() + current);
+  c->elements.erase(static_cast<size_t>(current));
   standin::dropIndex(*c);
   setCurrent(*list, -1);
   return 0;
@@ -160,7 +163,8 @@ int vql_OtlStSearchList(MethodContext *, const ValueCell *list, const ValueCell 
   if (!c || !value) return KYT_ST_BAD_COLLECTION;
   if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
   if (!standin::fitsCollection(*c, *value)) return KYT_ST_NOT_IN_LIST;
-  const std::string key = standin::keyOf(standin::storeElement(*value));
+  const OwnedElement probe = standin::ownElement(*value);
+  const standin::ElementKey key = standin::keyOf(probe.view());
   if (!standin::contains(*c, key)) return KYT_ST_NOT_IN_LIST;
   for (size_t i = 0; i < c->elements.size(); ++i)
     if (standin::keyOf(c->elements[i]) == key) {

@@ -13,15 +13,10 @@ namespace {
 
 // A record read from a stored body; bytes the body does not keep (the tail of a Time) read zero.
 template <class T>
-T readAt(const std::string &body, size_t offset = 0) {
+T readAt(std::string_view body, size_t offset = 0) {
   T v{};
   if (body.size() > offset) std::memcpy(&v, body.data() + offset, std::min(sizeof v, body.size() - offset));
   return v;
-}
-
-template <class T>
-void put(std::string &key, const T &v) {
-  key.append(reinterpret_cast<const char *>(&v), sizeof v);
 }
 
 // Bytes of the body a collection element keeps: Time and TimeStamp without their last 4 bytes.
@@ -36,16 +31,6 @@ size_t storedBodySize(uint16_t cls, const void *body) {
   }
 }
 
-bool hasBody(uint16_t cls) {
-  switch (cls) {
-    case KYT_REAL: case KYT_DATE: case KYT_TIME: case KYT_TIMESTAMP:
-    case KYT_STRING: case KYT_BYTESEQUENCE: case KYT_DECIMAL:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A Decimal as sign, magnitude and scale, trailing fraction zeros taken off.
 struct DecimalParts {
   bool negative = false;
@@ -53,7 +38,7 @@ struct DecimalParts {
   int scale = 0;
 };
 
-DecimalParts decimalOf(const std::string &body) {
+DecimalParts decimalOf(std::string_view body) {
   DecimalTypeInfo type = readAt<DecimalTypeInfo>(body);
   DecimalParts d;
   const size_t length = std::min<size_t>(type.length, body.size() - sizeof type);
@@ -126,16 +111,14 @@ bool isCollectionCell(const ValueCell &cell) {
 
 StoredCollection *findCollection(const ValueCell &cell) {
   if (!isCollectionCell(cell)) return nullptr;
-  auto &all = world().objects.collections;
-  auto it = all.find(cell.payload.i);
-  if (it == all.end() || collectionClassOf(it->second.kind) != cell.classNumber) return nullptr;
-  return &it->second;
+  StoredCollection *c = world().objects.collections.find(cell.payload.i);
+  return c && collectionClassOf(c->kind) == cell.classNumber ? c : nullptr;
 }
 
 StoredCollection &newCollection(uint32_t kind, const ValueCell &elementClass, ValueCell *cell) {
   ObjectStore &store = world().objects;
   const int32_t serial = store.nextSerial++;
-  StoredCollection &c = store.collections[serial];
+  StoredCollection &c = store.collections.add(serial);
   c.kind = kind & KYT_COLLECTION_KIND_MASK;
   c.elementClass = elementClass;
   *cell = ValueCell{elementClass.family, collectionClassOf(c.kind), 0, {}};
@@ -150,8 +133,8 @@ void deleteCollection(const ValueCell &cell) {
   world().objects.collections.erase(cell.payload.i);
 }
 
-StoredElement storeElement(const ValueCell &value) {
-  StoredElement e;
+OwnedElement ownElement(const ValueCell &value) {
+  OwnedElement e;
   e.cell = value;
   const uint16_t cls = value.classNumber;
   if (!hasBody(cls) || !value.payload.p) return e;
@@ -161,7 +144,7 @@ StoredElement storeElement(const ValueCell &value) {
     e.body.assign(reinterpret_cast<const char *>(v->bytes), v->length);
   } else if (cls == KYT_DECIMAL) {
     auto *v = static_cast<const DecimalValue *>(body);
-    put(e.body, v->type);
+    e.body.assign(reinterpret_cast<const char *>(&v->type), sizeof v->type);
     e.body.append(reinterpret_cast<const char *>(v->digits), v->type.length);
   } else {
     e.body.assign(static_cast<const char *>(body), storedBodySize(cls, body));
@@ -170,46 +153,35 @@ StoredElement storeElement(const ValueCell &value) {
   return e;
 }
 
-std::string keyOf(const StoredElement &e) {
+ElementKey keyOfOther(const StoredElement &e) {
   const ValueCell &c = e.cell;
-  std::string key;
-  int64_t ordinal = 0;
   switch (c.classNumber) {
     case KYT_FLOAT: {
-      float f = c.payload.f == 0.0f ? 0.0f : c.payload.f;
-      put(key, f);
-      return key;
+      const float f = c.payload.f == 0.0f ? 0.0f : c.payload.f;
+      uint32_t bits = 0;
+      std::memcpy(&bits, &f, sizeof bits);
+      return ElementKey::narrow(c.classNumber, bits);
     }
     case KYT_REAL: {
       double d = readAt<double>(e.body);
       if (d == 0.0) d = 0.0;
-      put(key, d);
-      return key;
+      uint64_t bits = 0;
+      std::memcpy(&bits, &d, sizeof bits);
+      return ElementKey::narrow(c.classNumber, bits);
     }
     case KYT_DECIMAL: {
-      DecimalParts d = decimalOf(e.body);
-      key.push_back(d.negative ? '-' : '+');
-      key.push_back(static_cast<char>(d.scale));
-      put(key, d.magnitude);
-      return key;
+      const DecimalParts d = decimalOf(e.body);
+      char key[2 + sizeof d.magnitude] = {d.negative ? '-' : '+', static_cast<char>(d.scale)};
+      std::memcpy(key + 2, &d.magnitude, sizeof d.magnitude);
+      return ElementKey::copied(key, sizeof key);
     }
     case KYT_STRING:
     case KYT_BYTESEQUENCE:
-      return e.body;
+      return ElementKey::bytes(e.body);
   }
-  if (ordinalOf(e, ordinal)) {
-    if (c.classNumber == KYT_DATE || c.classNumber == KYT_TIME || c.classNumber == KYT_TIMESTAMP) {
-      put(key, ordinal);
-    } else {
-      const int32_t narrow = static_cast<int32_t>(ordinal);
-      put(key, narrow);
-    }
-    return key;
-  }
-  put(key, c.family);
-  put(key, c.classNumber);
-  put(key, c.payload.i);
-  return key;
+  int64_t ordinal = 0;
+  if (ordinalOf(e, ordinal)) return ElementKey::narrow(c.classNumber, static_cast<uint64_t>(ordinal));
+  return ElementKey::narrow(c.classNumber, static_cast<uint64_t>(c.family) << 32 | c.payload.u);
 }
 
 int compareElements(const StoredElement &a, const StoredElement &b) {
@@ -235,60 +207,93 @@ int compareElements(const StoredElement &a, const StoredElement &b) {
   return sign(a.cell.payload.i, b.cell.payload.i);
 }
 
-bool fitsCollection(const StoredCollection &c, const ValueCell &value) {
+bool fitsCollection(const StoredCollection &c, const StoredElement &element) {
+  const ValueCell &value = element.cell;
   if (value.classNumber == KYT_NIL || value.classNumber == KYT_EMPTY || isCollectionCell(value))
     return false;
   if (c.elementFlags & KYT_SEL_CLASS_OBJECT) return value.classNumber == KYT_CLASS_OBJECT;
-  if (hasBody(value.classNumber) && !value.payload.p) return false;
   return value.family == c.elementClass.family &&
          value.classNumber == static_cast<uint16_t>(c.elementClass.payload.i);
 }
 
-void appendElement(StoredCollection &c, StoredElement element) {
-  if (c.indexed) ++c.index[keyOf(element)];
-  c.elements.push_back(std::move(element));
+bool fitsCollection(const StoredCollection &c, const ValueCell &value) {
+  if (hasBody(value.classNumber) && !value.payload.p) return false;
+  return fitsCollection(c, StoredElement{value, {}});
+}
+
+void appendElement(StoredCollection &c, const StoredElement &element) {
+  if (c.indexed) c.index.add(keyOf(element));
+  c.elements.push_back(element);
 }
 
 const ElementIndex &ensureIndex(const StoredCollection &c) {
   if (!c.indexed) {
     c.index.clear();
     c.index.reserve(c.elements.size());
-    for (const StoredElement &e : c.elements) ++c.index[keyOf(e)];
+    for (const StoredElement e : c.elements) c.index.add(keyOf(e));
     c.indexed = true;
   }
   return c.index;
 }
 
-bool contains(const StoredCollection &c, const std::string &key) { return ensureIndex(c).count(key) != 0; }
-
-void rebuildIndex(StoredCollection &c) { dropIndex(c); }
+bool contains(const StoredCollection &c, const ElementKey &key) { return ensureIndex(c).contains(key); }
 
 void dropIndex(StoredCollection &c) {
   c.index.clear();
   c.indexed = false;
 }
 
+namespace {
+
+// The big-endian word of a text's first 8 bytes, zero-padded: words compare as the bytes do.
+uint64_t leadingWord(std::string_view text) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < 8; ++i) word = word << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  return word;
+}
+
+// The 32-bit ordinal of a Short, Integer or Boolean payload.
+int32_t smallOrdinal(uint16_t cls, uint32_t payload) {
+  switch (cls) {
+    case KYT_SHORT: return static_cast<int16_t>(payload);
+    case KYT_BOOLEAN: return (payload & 0xFF) != 0;
+    default: return static_cast<int32_t>(payload);
+  }
+}
+
+}  // namespace
+
+// Each element's sort key is taken once, beside its position; equal keys keep the positions'
+// order, ascending or descending alike.
 std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
   const size_t n = c.elements.size();
   std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
-  // A number that orders each element, where the class has one: sorting pairs of it and the
-  // position is cheaper than comparing elements.
+  if (n == 0) return order;
   auto byKeys = [&](auto keyOfElement) {
     using Key = decltype(keyOfElement(c.elements[0]));
-    // Descending sorts the negated keys, so that equal elements keep their order either way.
+    // Descending sorts the negated keys.
     std::vector<std::pair<Key, uint32_t>> keyed(n);
     for (size_t i = 0; i < n; ++i) {
       const Key k = keyOfElement(c.elements[i]);
       keyed[i] = {descending ? -k : k, static_cast<uint32_t>(i)};
     }
-    std::sort(keyed.begin(), keyed.end());
+    std::stable_sort(keyed.begin(), keyed.end());
     for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
   };
-  if (n == 0) return order;
   const uint16_t cls = c.elements[0].cell.classNumber;
   int64_t probe = 0;
-  if (cls == KYT_FLOAT || cls == KYT_REAL) {
+  if (const auto payloads = c.elements.payloads(cls);
+      !payloads.empty() && (cls == KYT_SHORT || cls == KYT_INTEGER || cls == KYT_BOOLEAN)) {
+    // The key, made unsigned, above the position in one word: one word sorts as fast as it gets.
+    std::vector<uint64_t> packed(n);
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t key = static_cast<uint32_t>(smallOrdinal(cls, payloads[i])) ^ 0x80000000u;
+      if (descending) key = ~key;
+      packed[i] = static_cast<uint64_t>(key) << 32 | i;
+    }
+    std::stable_sort(packed.begin(), packed.end());
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(packed[i]);
+  } else if (cls == KYT_FLOAT || cls == KYT_REAL) {
     // NaN has no place among the numbers: it sorts after every one (before, descending), so that
     // the order stays a strict weak one.
     byKeys([](const StoredElement &e) {
@@ -297,13 +302,27 @@ std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
     });
   } else if (cls == KYT_DECIMAL) {
     int scale = 0;
-    for (const StoredElement &e : c.elements) scale = std::max(scale, decimalOf(e.body).scale);
+    for (const StoredElement e : c.elements) scale = std::max(scale, decimalOf(e.body).scale);
     byKeys([scale](const StoredElement &e) { return scaledTo(decimalOf(e.body), scale); });
   } else if (cls == KYT_STRING || cls == KYT_BYTESEQUENCE) {
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      const int cmp = c.elements[a].body.compare(c.elements[b].body);
+    // The leading word decides most comparisons without touching the bytes.
+    struct Text {
+      uint64_t lead;
+      std::string_view bytes;
+      uint32_t at;
+    };
+    std::vector<Text> texts(n);
+    for (size_t i = 0; i < n; ++i) {
+      const std::string_view b = c.elements[i].body;
+      texts[i] = {leadingWord(b), b, static_cast<uint32_t>(i)};
+    }
+    std::stable_sort(texts.begin(), texts.end(), [descending](const Text &a, const Text &b) {
+      int cmp = a.lead < b.lead ? -1 : (b.lead < a.lead ? 1 : 0);
+      if (cmp == 0 && a.bytes.size() > 8 && b.bytes.size() > 8) cmp = a.bytes.substr(8).compare(b.bytes.substr(8));
+      if (cmp == 0) cmp = a.bytes.size() < b.bytes.size() ? -1 : (b.bytes.size() < a.bytes.size() ? 1 : 0);
       return descending ? cmp > 0 : cmp < 0;
     });
+    for (size_t i = 0; i < n; ++i) order[i] = texts[i].at;
   } else if (ordinalOf(c.elements[0], probe)) {
     byKeys([](const StoredElement &e) {
       int64_t v = 0;
@@ -331,11 +350,12 @@ ValueCell elementCell(const StoredElement &e, BodyKeeper keep, void *context) {
     v.digits = static_cast<uint8_t *>(keep(e.body.data() + sizeof v.type, e.body.size() - sizeof v.type, context));
     cell.payload.p = keep(&v, sizeof v, context);
   } else if (cls == KYT_STRING) {
-    std::string text = e.body + '\0';
+    std::string text(e.body);
+    text += '\0';
     cell.payload.p = keep(text.data(), text.size(), context);
   } else {
     // Time and TimeStamp come back whole, their last 4 bytes zero.
-    std::string whole = e.body;
+    std::string whole(e.body);
     whole.resize(cls == KYT_TIME ? sizeof(TimeValue) : cls == KYT_TIMESTAMP ? sizeof(TimeStampValue) : e.body.size());
     cell.payload.p = keep(whole.data(), whole.size(), context);
   }
@@ -347,7 +367,7 @@ std::string objectDigest(const ValueCell &cell) {
   if (!c) return {};
   static const char hexDigits[] = "0123456789abcdef";
   std::string out = "{kind " + std::to_string(c->kind) + ", " + std::to_string(c->elements.size()) + ":";
-  for (const StoredElement &e : c->elements) {
+  for (const StoredElement e : c->elements) {
     out += ' ';
     const char *p = reinterpret_cast<const char *>(&e.cell);
     std::string bytes(p, sizeof e.cell);
@@ -355,104 +375,6 @@ std::string objectDigest(const ValueCell &cell) {
     for (unsigned char ch : bytes) out += hexDigits[ch >> 4], out += hexDigits[ch & 0xF];
   }
   return out + "}";
-}
-
-// ---- the element index ---------------------------------------------------------------------------
-
-uint32_t ElementIndex::tagOf(const std::string &key) {
-  const auto tag = static_cast<uint32_t>(std::hash<std::string>{}(key));
-  return tag ? tag : 1;
-}
-
-size_t ElementIndex::slotOf(const std::string &key, uint32_t tag) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = tag & mask;; i = (i + 1) & mask) {
-    const Slot &s = slots_[i];
-    if (s.tag == 0 || (s.tag == tag && entries_[s.entry].first == key)) return i;
-  }
-}
-
-ElementIndex::const_iterator ElementIndex::find(const std::string &key) const {
-  if (entries_.empty()) return end();
-  const Slot &s = slots_[slotOf(key, tagOf(key))];
-  return s.tag ? begin() + s.entry : end();
-}
-
-void ElementIndex::grow(size_t keys) {
-  if (keys * 2 <= slots_.size()) return;
-  size_t capacity = 16;
-  while (capacity < keys * 2) capacity *= 2;
-  slots_.assign(capacity, Slot{});
-  const size_t mask = capacity - 1;
-  for (size_t e = 0; e < entries_.size(); ++e) {
-    const uint32_t tag = tagOf(entries_[e].first);
-    size_t i = tag & mask;
-    while (slots_[i].tag) i = (i + 1) & mask;
-    slots_[i] = Slot{tag, static_cast<uint32_t>(e)};
-  }
-}
-
-size_t ElementIndex::add(std::string key, int32_t occurrences) {
-  grow(entries_.size() + 1);
-  const uint32_t tag = tagOf(key);
-  Slot &s = slots_[slotOf(key, tag)];
-  if (s.tag) return s.entry;
-  s = Slot{tag, static_cast<uint32_t>(entries_.size())};
-  entries_.emplace_back(std::move(key), occurrences);
-  return s.entry;
-}
-
-std::pair<ElementIndex::const_iterator, bool> ElementIndex::try_emplace(std::string key, int32_t occurrences) {
-  const size_t before = entries_.size();
-  const size_t e = add(std::move(key), occurrences);
-  return {begin() + static_cast<std::ptrdiff_t>(e), entries_.size() != before};
-}
-
-int32_t &ElementIndex::operator[](std::string key) { return entries_[add(std::move(key), 0)].second; }
-
-void ElementIndex::erase(const std::string &key) {
-  if (entries_.empty()) return;
-  const size_t mask = slots_.size() - 1;
-  size_t i = slotOf(key, tagOf(key));
-  if (!slots_[i].tag) return;
-  // The last entry takes the place of the one that goes; its slot follows it.
-  const uint32_t gone = slots_[i].entry, last = static_cast<uint32_t>(entries_.size() - 1);
-  if (gone != last) {
-    size_t j = tagOf(entries_[last].first) & mask;
-    while (slots_[j].entry != last || !slots_[j].tag) j = (j + 1) & mask;
-    slots_[j].entry = gone;
-    entries_[gone] = std::move(entries_[last]);
-  }
-  entries_.pop_back();
-  // Moves back the slots after the gap that would no longer be found past it.
-  slots_[i] = Slot{};
-  for (size_t j = (i + 1) & mask; slots_[j].tag; j = (j + 1) & mask) {
-    const size_t home = slots_[j].tag & mask;
-    const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-    if (stays) continue;
-    slots_[i] = slots_[j];
-    slots_[j] = Slot{};
-    i = j;
-  }
-}
-
-void ElementIndex::clear() {
-  slots_.clear();
-  entries_.clear();
-}
-
-void ElementIndex::reserve(size_t keys) {
-  entries_.reserve(keys);
-  grow(keys);
-}
-
-bool ElementIndex::operator==(const ElementIndex &other) const {
-  if (size() != other.size()) return false;
-  for (const value_type &entry : entries_) {
-    auto it = other.find(entry.first);
-    if (it == other.end() || it->second != entry.second) return false;
-  }
-  return true;
 }
 
 // ---- the instrument's handles -------------------------------------------------------------------
@@ -490,10 +412,11 @@ ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
   ValueCell cell{};
   StoredCollection &c = newCollection(kind, classId, &cell);
   if (elementClass == KYT_CLASS_OBJECT) c.elementFlags = KYT_SEL_CLASS_OBJECT;
+  c.elements.reserve(elements.size());
   for (const ValueCell &v : elements) {
-    StoredElement e = storeElement(v);
-    if ((c.kind == KYT_SET) && contains(c, keyOf(e))) continue;
-    appendElement(c, std::move(e));
+    const OwnedElement e = ownElement(v);
+    if (c.kind == KYT_SET && contains(c, keyOf(e.view()))) continue;
+    appendElement(c, e.view());
   }
   return cell;
 }

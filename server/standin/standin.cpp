@@ -55,7 +55,11 @@ struct Instrument {
   MethodContext context{0, 0, nullptr};
   std::vector<Report> reports;
   std::vector<Reason> reasons;
-  std::vector<std::string> calls;
+  // The journal keeps the names as the functions give them (literals), so that a call costs one
+  // pointer and no allocation; they become strings only when someone reads the journal.
+  std::vector<const char *> calls;
+  std::vector<std::string> callTexts;
+  size_t callTextsOf = 0;  // how many calls callTexts holds; reset when the journal is cleared
   std::vector<std::string> misuse;
   struct Fault { std::string function; int remaining; int status; };
   std::vector<Fault> faults;
@@ -65,10 +69,11 @@ struct Instrument {
   int64_t allocations = 0;
 };
 
-Instrument &instrument() {
-  static Instrument *it = new Instrument();  // never destroyed: the library may call late
-  return *it;
-}
+// Made at the first call and never destroyed, since the library may call late; every stand-in
+// function comes here, so the test for the first call is all that stays in line.
+Instrument *theInstrument = nullptr;
+[[gnu::noinline, gnu::cold]] Instrument &firstInstrument() { return *(theInstrument = new Instrument()); }
+inline Instrument &instrument() { return theInstrument ? *theInstrument : firstInstrument(); }
 
 }  // namespace
 
@@ -145,7 +150,7 @@ void clearFaults() {
 
 int enter(const char *function) {
   Instrument &it = instrument();
-  it.calls.emplace_back(function);
+  it.calls.push_back(function);
   int answer = 0;
   for (auto f = it.faults.begin(); f != it.faults.end();) {
     if (f->function == function && --f->remaining == 0) {
@@ -158,8 +163,18 @@ int enter(const char *function) {
   return answer;
 }
 
-const std::vector<std::string> &calls() { return instrument().calls; }
-void clearCalls() { instrument().calls.clear(); }
+const std::vector<std::string> &calls() {
+  Instrument &it = instrument();
+  for (size_t i = it.callTextsOf; i < it.calls.size(); ++i) it.callTexts.emplace_back(it.calls[i]);
+  it.callTextsOf = it.calls.size();
+  return it.callTexts;
+}
+void clearCalls() {
+  Instrument &it = instrument();
+  it.calls.clear();
+  it.callTexts.clear();
+  it.callTextsOf = 0;
+}
 
 
 bool allocationShouldFail() {
@@ -227,7 +242,7 @@ void reset() {
   it.world = World();
   it.reports.clear();
   it.reasons.clear();
-  it.calls.clear();
+  clearCalls();
   it.misuse.clear();
   it.faults.clear();
   it.allocationFailIn = 0;

@@ -126,6 +126,18 @@ TEST_F(Instrument, AnArmedFaultAnswersAtTheNthCallOnly) {
   EXPECT_EQ(standin::calls(), (std::vector<std::string>(3, "vql_RvbGetLocale")));
 }
 
+TEST_F(Instrument, TheJournalReadsAsItGrowsAndStartsAgainAfterAClear) {
+  LocaleRecord *rec = nullptr;
+  vql_RvbGetLocale(standin::context(), &rec, "me");
+  EXPECT_EQ(standin::calls(), (std::vector<std::string>{"vql_RvbGetLocale"}));
+  vql_RvbStReg(standin::context(), nullptr);
+  EXPECT_EQ(standin::calls(), (std::vector<std::string>{"vql_RvbGetLocale", "vql_RvbStReg"}));
+  standin::clearCalls();
+  EXPECT_TRUE(standin::calls().empty());
+  vql_RvbStReg(standin::context(), nullptr);
+  EXPECT_EQ(standin::calls(), (std::vector<std::string>{"vql_RvbStReg"}));
+}
+
 TEST_F(Instrument, RestoreBringsBackTheWorldWithItsLocale) {
   standin::setFormats("YYYY", "HH");
   standin::Snapshot s = standin::snapshot();

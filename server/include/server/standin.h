@@ -70,7 +70,8 @@ int armedStatusWord(const char *function);
 void failAllocation(int nth);
 void clearFaults();
 
-// Every stand-in function starts here: journals the call, answers an armed status or 0.
+// Every stand-in function starts here: journals the call, answers an armed status or 0. The
+// journal keeps the pointer: function is a name that lives as long as the program (a literal).
 int enter(const char *function);
 
 // Names of the stand-in functions called since the last clear, in order.
