@@ -60,12 +60,6 @@ void timeError(MethodContext *ctx, const char *name, int code, const char *text,
   }
 }
 
-bool nilReceiver(ValueCell **argv, ValueCell *result) {
-  if (!isNil(argv[0])) return false;
-  setNil(result);
-  return true;
-}
-
 }  // namespace
 
 int toDate(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *area,

@@ -101,9 +101,9 @@ int clampLength(size_t n) { return static_cast<int>(std::min<size_t>(n, INT_MAX)
 // whole is set.
 int copyResult(MethodContext *ctx, const char *name, ResultArea *area, ValueCell *result,
                const char *s, size_t n, bool whole = false) {
-  int len = clampLength(n);
   char *out = nullptr;
-  if (int st = vql_RovINfstringGetArea(ctx, name, &out, area, &len)) return st;
+  int len = 0;
+  if (int st = resultBuffer(ctx, name, area, n, &out, &len)) return st;
   const size_t kept = whole ? wholeCharacters(s, n, static_cast<size_t>(len)) : static_cast<size_t>(len);
   std::memcpy(out, s, kept);
   giveText(result, out, static_cast<int>(kept));
@@ -132,12 +132,6 @@ class Writer {
   size_t length_ = 0;
 };
 
-bool nilReceiver(ValueCell **argv, ValueCell *result) {
-  if (!isNil(argv[0])) return false;
-  setNil(result);
-  return true;
-}
-
 // 1204503 reported through the router with the argument's name.
 int negative(MethodContext *ctx, const char *name, const char *argName) {
   vql_RovINfStringError(ctx, name, msg::OutOfRange, argName);
@@ -145,6 +139,12 @@ int negative(MethodContext *ctx, const char *name, const char *argName) {
 }
 
 }  // namespace
+
+int resultBuffer(MethodContext *ctx, const char *name, ResultArea *area, size_t n, char **out,
+                 int *len) {
+  *len = clampLength(n);
+  return vql_RovINfstringGetArea(ctx, name, out, area, len);
+}
 
 void giveText(ValueCell *result, char *out, int len) {
   if (out != kNoRoom) out[len] = '\0';
@@ -171,9 +171,10 @@ int right(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultAr
   if (intArg(argv[1]) < 0) return negative(ctx, name, "n");
   const char *s = text(argv[0]);
   const size_t length = std::strlen(s);
-  int len = clampLength(std::min(length, static_cast<size_t>(intArg(argv[1]))));
   char *out = nullptr;
-  if (int st = vql_RovINfstringGetArea(ctx, name, &out, area, &len)) return st;
+  int len = 0;
+  const size_t count = std::min(length, static_cast<size_t>(intArg(argv[1])));
+  if (int st = resultBuffer(ctx, name, area, count, &out, &len)) return st;
   // A lowered count keeps the rightmost bytes.
   std::memcpy(out, s + length - static_cast<size_t>(len), static_cast<size_t>(len));
   giveText(result, out, len);
@@ -209,9 +210,9 @@ int insert(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultA
   const char *s = text(argv[0]), *piece = text(argv[1]);
   const size_t length = std::strlen(s), pieceLength = std::strlen(piece);
   const size_t start = std::min(length, static_cast<size_t>(intArg(argv[2])));
-  int len = clampLength(length + pieceLength);
   char *out = nullptr;
-  if (int st = vql_RovINfstringGetArea(ctx, name, &out, area, &len)) return st;
+  int len = 0;
+  if (int st = resultBuffer(ctx, name, area, length + pieceLength, &out, &len)) return st;
   Writer w(out, len);
   w.add(s, start);
   w.add(piece, pieceLength);
@@ -228,9 +229,9 @@ int changeCase(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Res
   const bool lower = std::string_view(self.method) == "CONVERTTOLOWER";
   const char *s = text(argv[0]);
   const size_t length = std::strlen(s);
-  int len = clampLength(length);
   char *out = nullptr;
-  if (int st = vql_RovINfstringGetArea(ctx, self.reportName, &out, area, &len)) return st;
+  int len = 0;
+  if (int st = resultBuffer(ctx, self.reportName, area, length, &out, &len)) return st;
   const size_t kept = wholeCharacters(s, length, static_cast<size_t>(len));
   Characters c(s, kept);
   while (c.more()) {
@@ -268,9 +269,10 @@ int pad(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea
   }
   const char *s = text(argv[0]);
   const size_t length = std::strlen(s), padLength = std::strlen(padText);
-  int len = clampLength(std::max(length, static_cast<size_t>(wanted)));
   char *out = nullptr;
-  if (int st = vql_RovINfstringGetArea(ctx, name, &out, area, &len)) return st;
+  int len = 0;
+  const size_t target = std::max(length, static_cast<size_t>(wanted));
+  if (int st = resultBuffer(ctx, name, area, target, &out, &len)) return st;
   const size_t part = std::min(length, static_cast<size_t>(len));
   Writer w(out, len);
   if (leftPad) w.repeat(padText, padLength, static_cast<size_t>(len) - part);
@@ -342,9 +344,9 @@ int squeeze(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Result
   };
   size_t total = 0;
   walk([&](const char *, size_t n) { total += n; return true; });
-  int len = clampLength(total);
   char *out = nullptr;
-  if (int st = vql_RovINfstringGetArea(ctx, self.reportName, &out, area, &len)) return st;
+  int len = 0;
+  if (int st = resultBuffer(ctx, self.reportName, area, total, &out, &len)) return st;
   size_t written = 0;
   walk([&](const char *piece, size_t n) {
     if (written + n > static_cast<size_t>(len)) return false;  // no character is cut
@@ -381,9 +383,9 @@ int replace(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Result
   uint64_t size = length;
   if (oldLength && withLength >= oldLength)
     size = length + static_cast<uint64_t>(length / oldLength) * (withLength - oldLength);
-  int len = static_cast<int>(std::min<uint64_t>(size, INT_MAX));
   char *out = nullptr;
-  if (int st = vql_RovINfstringGetArea(ctx, name, &out, area, &len)) return st;
+  int len = 0;
+  if (int st = resultBuffer(ctx, name, area, std::min<uint64_t>(size, INT_MAX), &out, &len)) return st;
   Writer w(out, len);
   size_t at = 0;
   while (oldLength && !w.full()) {

@@ -52,6 +52,25 @@ bool numberSyntax(const char *p, Syntax syntax) {
   return *p == '\0';
 }
 
+int notANumber(MethodContext *ctx, const char *name, const char *t, const char *cls) {
+  return report(ctx, KYT_HERE(kFile), msg::NotANumberText, name, Str{t}, Str{cls});
+}
+
+// The value library's conversion of the receiver's text into value: 0 (status 0, or 4 when
+// *underflow may take it, set then), or the code reported for a refusal (1205002) or a status
+// out of range (1205001).
+int convert(MethodContext *ctx, const char *name, const ValueCell *receiver, ValueCell *value,
+            const char *cls, bool *underflow) {
+  int status = 0;
+  if (vql_Cnv2op(ctx, &status, receiver, value) != 0) return notANumber(ctx, name, text(receiver), cls);
+  if (underflow && status == VALUELIB_UNDERFLOW) {
+    *underflow = true;
+  } else if (status == VALUELIB_OVERFLOW || (!underflow && status != 0)) {
+    return report(ctx, KYT_HERE(kFile), msg::ConversionRange, name, Str{text(receiver)});
+  }
+  return 0;
+}
+
 // Puts a caller's area back as it came unless the result it describes was handed over.
 struct KeepArea {
   ResultArea *area;
@@ -86,20 +105,14 @@ int print(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultAr
 int toString(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *area,
              ValueCell *result) {
   if (int st = requireArg(ctx, KYT_HERE(kFile), self.reportName, argv[1], "format")) return st;
-  if (isNil(argv[0])) {
-    setNil(result);
-    return 0;
-  }
+  if (nilReceiver(argv, result)) return 0;
   // The text form reports nothing but a failed allocation, which the method passes on.
   return vql_RovINfPrintToStringString(ctx, argv[0], boolArg(argv[1]), area, result, nullptr, 0);
 }
 
 int length(const EntryPoint &, MethodContext *, ValueCell **argv, ResultArea *,
            ValueCell *result) {
-  if (isNil(argv[0])) {
-    setNil(result);
-    return 0;
-  }
+  if (nilReceiver(argv, result)) return 0;
   *result = cellOf(KYT_INTEGER, static_cast<int32_t>(std::strlen(text(argv[0]))));
   return 0;
 }
@@ -116,9 +129,9 @@ int stringCat(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Resu
   // A concatenation that does not fit a String is refused, unless the caller's area cuts it.
   if (!area && total > KYT_STRING_LIMIT)
     return report(ctx, KYT_HERE(kFile), msg::StringTooLong, self.reportName);
-  int len = static_cast<int>(std::min<size_t>(total, INT32_MAX));
   char *out = nullptr;
-  if (int st = vql_RovINfstringGetArea(ctx, self.reportName, &out, area, &len)) return st;
+  int len = 0;
+  if (int st = resultBuffer(ctx, self.reportName, area, total, &out, &len)) return st;
   const size_t fromFirst = std::min(static_cast<size_t>(len), firstLength);
   std::memcpy(out, first, fromFirst);
   std::memcpy(out + fromFirst, second, static_cast<size_t>(len) - fromFirst);
@@ -128,40 +141,28 @@ int stringCat(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Resu
 
 int toInteger(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *,
               ValueCell *result) {
-  if (isNil(argv[0])) {
-    setNil(result);
-    return 0;
-  }
+  if (nilReceiver(argv, result)) return 0;
   const char *t = text(argv[0]);
+  if (!numberSyntax(t, Syntax::Integer)) return notANumber(ctx, self.reportName, t, "Integer");
   ValueCell value = cellOf(KYT_INTEGER, int32_t{0});
-  int status = 0;
-  if (!numberSyntax(t, Syntax::Integer) || vql_Cnv2op(ctx, &status, argv[0], &value) != 0)
-    return report(ctx, KYT_HERE(kFile), msg::NotANumberText, self.reportName, Str{t}, Str{"Integer"});
-  if (status != 0) return report(ctx, KYT_HERE(kFile), msg::ConversionRange, self.reportName, Str{t});
+  if (int st = convert(ctx, self.reportName, argv[0], &value, "Integer", nullptr)) return st;
   *result = value;
   return 0;
 }
 
 int toReal(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *area,
            ValueCell *result) {
-  if (isNil(argv[0])) {
-    setNil(result);
-    return 0;
-  }
+  if (nilReceiver(argv, result)) return 0;
   const char *t = text(argv[0]);
-  if (!numberSyntax(t, Syntax::Real))
-    return report(ctx, KYT_HERE(kFile), msg::NotANumberText, self.reportName, Str{t}, Str{"Real"});
+  if (!numberSyntax(t, Syntax::Real)) return notANumber(ctx, self.reportName, t, "Real");
   double *body = nullptr;
   if (int st = vql_RovINfdoubleGetArea(ctx, &body, area)) return st;
   Area owned(ctx, KYT_RESULT_AREA_POOL);
   if (!area || body != reinterpret_cast<double *>(area->buffer)) *owned.slot() = body;
   ValueCell value = cellOf(KYT_REAL, static_cast<void *>(body));
-  int status = 0;
-  if (vql_Cnv2op(ctx, &status, argv[0], &value) != 0)
-    return report(ctx, KYT_HERE(kFile), msg::NotANumberText, self.reportName, Str{t}, Str{"Real"});
-  if (status == VALUELIB_OVERFLOW)
-    return report(ctx, KYT_HERE(kFile), msg::ConversionRange, self.reportName, Str{t});
-  if (status == VALUELIB_UNDERFLOW) *body = 0.0;
+  bool underflow = false;
+  if (int st = convert(ctx, self.reportName, argv[0], &value, "Real", &underflow)) return st;
+  if (underflow) *body = 0.0;
   owned.keep();
   *result = value;
   return 0;
@@ -169,13 +170,9 @@ int toReal(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultA
 
 int toDecimal(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *area,
               ValueCell *result) {
-  if (isNil(argv[0])) {
-    setNil(result);
-    return 0;
-  }
+  if (nilReceiver(argv, result)) return 0;
   const char *t = text(argv[0]);
-  if (!numberSyntax(t, Syntax::Decimal))
-    return report(ctx, KYT_HERE(kFile), msg::NotANumberText, self.reportName, Str{t}, Str{"Decimal"});
+  if (!numberSyntax(t, Syntax::Decimal)) return notANumber(ctx, self.reportName, t, "Decimal");
   // Precision and scale from the text after its sign and leading zeros.
   const char *rest = t + (*t == '+' || *t == '-');
   while (*rest == '0') ++rest;
@@ -207,12 +204,9 @@ int toDecimal(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Resu
     *digits.slot() = block;
   }
   ValueCell value = cellOf(KYT_DECIMAL, static_cast<void *>(d));
-  int status = 0;
-  if (vql_Cnv2op(ctx, &status, argv[0], &value) != 0)
-    return report(ctx, KYT_HERE(kFile), msg::NotANumberText, self.reportName, Str{t}, Str{"Decimal"});
-  if (status == VALUELIB_OVERFLOW)
-    return report(ctx, KYT_HERE(kFile), msg::ConversionRange, self.reportName, Str{t});
-  if (status == VALUELIB_UNDERFLOW) {
+  bool underflow = false;
+  if (int st = convert(ctx, self.reportName, argv[0], &value, "Decimal", &underflow)) return st;
+  if (underflow) {
     d->type = DecimalTypeInfo{'A', 1, 1, 0};
     d->digits[0] = KYT_DECIMAL_PLUS;
   }

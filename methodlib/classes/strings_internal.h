@@ -42,6 +42,17 @@ int toTime(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, Valu
 // The matcher of vql_RovINfStringMatch with room for bound pending many wildcards (127 there).
 int matchUnits(const StringUnit *subject, const StringUnit *pattern, int bound);
 
+// A NIL receiver's answer of the methods with logic of their own: a NIL result.
+inline bool nilReceiver(ValueCell **argv, ValueCell *result) {
+  if (!isNil(argv[0])) return false;
+  setNil(result);
+  return true;
+}
+
+// vql_RovINfstringGetArea for a text of n bytes: *len is what the buffer takes.
+int resultBuffer(MethodContext *ctx, const char *name, ResultArea *area, size_t n, char **out,
+                 int *len);
+
 // Ends a text of len bytes in a buffer that vql_RovINfstringGetArea gave and makes it the
 // String result (an area without room keeps its empty text untouched).
 void giveText(ValueCell *result, char *out, int len);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "backtracking.h"
 #include "strings_internal.h"
 #include "strings_support.h"
 
@@ -214,46 +215,6 @@ TEST_F(Like, TheWorstCasesOfBacktrackingAreLinear) {
 
 // ---- the matcher beside the backtracking one -------------------------------------------------
 
-bool isEnd(StringUnit u) { return u.first == 0 && u.second == 0; }
-bool isMany(StringUnit u) { return u.first == 92 && u.second == 42; }
-bool isOne(StringUnit u) { return u.first == 92 && u.second == 63; }
-
-// The backtracking matcher, step by step, with room for bound pending pairs below a sentinel.
-int backtracking(const StringUnit *s, const StringUnit *p, int bound) {
-  struct Pair { long P, S; };
-  std::vector<Pair> stack(static_cast<size_t>(bound) + 1);
-  size_t top = 0;
-  stack[0] = Pair{-1, -1};  // the sentinel
-  long P = 0, S = 0;
-  for (;;) {
-    bool backtrack = false;
-    if (isEnd(p[P])) {
-      if (isEnd(s[S])) return 1;
-      backtrack = true;
-    } else if (isEnd(s[S])) {
-      if (isMany(p[P])) ++P;
-      else backtrack = true;
-    } else if (isMany(p[P])) {
-      if (static_cast<int>(top) == bound) return -2;
-      stack[++top] = Pair{P, S};
-      ++P;
-    } else if (isOne(p[P])) {
-      ++P, ++S;
-    } else if (p[P].first == s[S].first && p[P].second == s[S].second) {
-      ++P, ++S;
-    } else {
-      backtrack = true;
-    }
-    if (backtrack) {
-      const Pair t = stack[top];
-      if (t.P < 0) return 0;
-      --top;
-      P = t.P;
-      S = t.S + 1;
-    }
-  }
-}
-
 std::vector<StringUnit> units(const std::string &text) {
   std::vector<StringUnit> out;
   for (char c : text)
@@ -277,7 +238,7 @@ TEST(Matcher, AnswersAsTheBacktrackingMatcherDoes) {
   int counts[4] = {};
   auto compare = [&](const std::string &subject, const std::string &pattern) {
     const auto s = units(subject), p = units(pattern);
-    const int expected = backtracking(s.data(), p.data(), 3);
+    const int expected = backtrack::match(s.data(), p.data(), 3);
     ++counts[expected + 2];
     if (kyt::strings::matchUnits(s.data(), p.data(), 3) != expected)
       ADD_FAILURE() << "'" << subject << "' '" << pattern << "': " << expected;

@@ -65,6 +65,7 @@ TEST_F(DateConversions, EachConversionAndItsCodes) {
       {kTime, "10:30", 1, "time 10:30:45.000000", {timeReport("W", 1204529, "\"HH:II\"", kTime)}, "YYYY/MM/DD", "HH:II"},
       {kTime, "13:05:09 AM", 1, "", {timeReport("E", 1204531, "\"13:05:09 AM\"", kTime)}},
       {kTime, "13:05", 1, "", {timeReport("E", 1204539, "\"GH:II\"", kTime)}, "YYYY/MM/DD", "GH:II"},
+      {kTime, "13:05", 1, "", {timeReport("E", 1204528, "\"GG:IS\"", kTime)}, "YYYY/MM/DD", "GG:IS"},
       {kTime, "10:x", 1, "", {timeReport("E", 1204532, "\"10:x\", \"HH:II\"", kTime)}, "YYYY/MM/DD", "HH:II"},
       {kTime, "10:30 " + longWord, 1, "", {timeReport("E", 1204536, "\"10:30 " + longWord + "\", 63", kTime)},
        "YYYY/MM/DD", "HH:II P" + std::string(69, 'P')},
@@ -87,15 +88,14 @@ TEST_F(DateConversions, EachConversionAndItsCodes) {
     standin::setFormats(c.dateFormat, c.timeFormat);
     standin::setZone(c.zone, 0);
     auto r = call(c.method, {values().string(c.text), values().integer(c.type)});
-    EXPECT_EQ(reported(r), c.reports);
-    if (c.result.empty()) {
-      EXPECT_NE(r.status, 0);
-      EXPECT_TRUE(kythost::isUntouched(r.result));
-    } else {
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(kythost::render(r.result), c.result);
-    }
+    strtest::expectOutcome(r, c.reports, c.result);
   }
+}
+
+TEST_F(DateConversions, AWordOfBothAmAndPm) {
+  standin::setAmPm("AM", "AMX");
+  auto r = call(kTime, {values().string("01:05:09 AM"), values().integer(1)});
+  strtest::expectOutcome(r, {timeReport("E", 1204535, "\"01:05:09 AM\"", kTime)}, "");
 }
 
 TEST_F(DateConversions, NilReceiverAndType) {

@@ -284,14 +284,7 @@ TEST_F(Conversions, TheSyntaxOfEachClass) {
   for (const ConversionCase &c : cases) {
     SCOPED_TRACE(std::string(c.method) + " '" + c.text + "'");
     auto r = call(c.method, {values().string(c.text)});
-    EXPECT_EQ(reported(r), c.reports);
-    if (c.result.empty()) {
-      EXPECT_NE(r.status, 0);
-      EXPECT_TRUE(kythost::isUntouched(r.result));
-    } else {
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(kythost::render(r.result), c.result);
-    }
+    strtest::expectOutcome(r, c.reports, c.result);
   }
   for (const char *m : {kInt, kReal, kDec}) EXPECT_EQ(textOf(call(m, {values().nil()}).result), "NIL");
 }

@@ -54,4 +54,18 @@ inline std::string textOf(const ValueCell &c) {
 
 using classtest::reported;
 
+// A call's outcome: its reports, then the host's rendering of its result, or for an empty
+// rendering a failure that left the result cell as it was.
+inline void expectOutcome(const kythost::CallResult &r, const std::vector<std::string> &reports,
+                          const std::string &rendered) {
+  EXPECT_EQ(reported(r), reports);
+  if (rendered.empty()) {
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(kythost::isUntouched(r.result));
+  } else {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(kythost::render(r.result), rendered);
+  }
+}
+
 }  // namespace strtest

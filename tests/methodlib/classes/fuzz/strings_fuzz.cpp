@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../backtracking.h"
 #include "strings_internal.h"
 
 extern "C" int vql0346(MethodContext *ctx, ValueCell **argv, ResultArea *area, ValueCell *result);
@@ -116,40 +117,6 @@ void readers(const uint8_t *data, size_t size, bool byChar) {
   settle();
 }
 
-bool isEnd(StringUnit u) { return u.first == 0 && u.second == 0; }
-bool isMany(StringUnit u) { return u.first == 92 && u.second == 42; }
-
-// The backtracking matcher, with room for bound pending pairs.
-int backtracking(const StringUnit *s, const StringUnit *p, int bound) {
-  std::vector<std::pair<size_t, size_t>> stack;
-  size_t P = 0, S = 0;
-  for (;;) {
-    bool back = false;
-    if (isEnd(p[P])) {
-      if (isEnd(s[S])) return 1;
-      back = true;
-    } else if (isEnd(s[S])) {
-      if (isMany(p[P])) ++P;
-      else back = true;
-    } else if (isMany(p[P])) {
-      if (static_cast<int>(stack.size()) == bound) return -2;
-      stack.emplace_back(P, S);
-      ++P;
-    } else if ((p[P].first == 92 && p[P].second == 63) ||
-               (p[P].first == s[S].first && p[P].second == s[S].second)) {
-      ++P, ++S;
-    } else {
-      back = true;
-    }
-    if (back) {
-      if (stack.empty()) return 0;
-      P = stack.back().first;
-      S = stack.back().second + 1;
-      stack.pop_back();
-    }
-  }
-}
-
 void matcher(const uint8_t *data, size_t size) {
   // Short sequences over three letters, the two wildcards among the pattern's: the
   // backtracking matcher stays quick on them.
@@ -169,7 +136,7 @@ void matcher(const uint8_t *data, size_t size) {
   s.push_back(StringUnit{0, 0});
   p.push_back(StringUnit{0, 0});
   const int bound = size ? 1 + data[0] % 4 : 3;
-  if (kyt::strings::matchUnits(s.data(), p.data(), bound) != backtracking(s.data(), p.data(), bound))
+  if (kyt::strings::matchUnits(s.data(), p.data(), bound) != backtrack::match(s.data(), p.data(), bound))
     std::abort();
 }
 
