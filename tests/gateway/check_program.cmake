@@ -1,0 +1,50 @@
+# Installs the gateway component of the build in BUILD_DIR under PREFIX, then fails when the built
+# program PROGRAM or an installed one carries a library search path (RPATH or RUNPATH: a path of
+# the build, or an empty entry that searches the current folder) or, with CHECK_NAMES true, names a
+# folder of the build (the sanitizers' reports name their sources, so their build is not checked
+# for that).
+foreach(var BUILD_DIR PREFIX PROGRAM SOURCE_DIR CHECK_NAMES)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "check_program.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --component gateway --prefix ${PREFIX}
+                RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "installing the gateway component failed")
+endif()
+
+set(programs ${PROGRAM})
+foreach(name cgi-signin.exe cgi-fetch.exe cgi-signout.exe cgi-xfer.exe)
+  set(installed ${PREFIX}/bin/${name})
+  if(NOT EXISTS ${installed})
+    message(FATAL_ERROR "${name} is not installed")
+  endif()
+  if(NOT name STREQUAL "cgi-signin.exe")
+    file(READ_SYMLINK ${installed} target)
+    if(NOT target STREQUAL "cgi-signin.exe")
+      message(FATAL_ERROR "${name} is not a link to cgi-signin.exe but to '${target}'")
+    endif()
+  endif()
+endforeach()
+list(APPEND programs ${PREFIX}/bin/cgi-signin.exe)
+
+foreach(program ${programs})
+  execute_process(COMMAND readelf -d ${program} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "readelf cannot read ${program}")
+  endif()
+  string(REGEX MATCH "\\((RPATH|RUNPATH)\\)[^\n]*" path "${dynamic}")
+  if(path)
+    message(FATAL_ERROR "${program} carries a library search path: ${path}")
+  endif()
+  if(CHECK_NAMES)
+    file(STRINGS ${program} named REGEX "${SOURCE_DIR}")
+  endif()
+  if(named)
+    list(GET named 0 first)
+    message(FATAL_ERROR "${program} names a folder of the build: ${first}")
+  endif()
+endforeach()
