@@ -1,6 +1,7 @@
 #include "core/Stream.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int linePieceSize = 4096;
+// A connection's read buffer: what a stream socket hands over in one read.
+constexpr std::size_t connectionBufferSize = 65536;
 
 }  // namespace
 
@@ -47,10 +50,13 @@ String* Stream::readLine(int strip) {
 Chunk* Stream::readChunk() {
     if (!in) return nullptr;
     std::unique_ptr<Chunk> chunk(new Chunk());
-    std::size_t n = std::fread(chunk->getData(), 1, chunk->getCapacity(), in);
-    if (n == 0) return nullptr;
-    chunk->setLength(static_cast<int>(n));
-    return chunk.release();
+    return fillChunk(*chunk) ? chunk.release() : nullptr;
+}
+
+bool Stream::fillChunk(Chunk& chunk) {
+    std::size_t n = in ? std::fread(chunk.getData(), 1, chunk.getCapacity(), in) : 0;
+    chunk.setLength(static_cast<int>(n));
+    return n > 0;
 }
 
 int Stream::writeLine(const char* text) {
@@ -247,6 +253,8 @@ bool DescriptorStream::attach(int descriptor) {
         ::close(descriptor);
         return false;
     }
+    buffer = static_cast<char*>(std::malloc(connectionBufferSize));
+    if (buffer) setvbuf(in, buffer, _IOFBF, connectionBufferSize);
     fd = descriptor;
     open = true;
     return true;
@@ -280,6 +288,8 @@ int DescriptorStream::writeLine(const String& text) { return writeLine(text.getC
 void DescriptorStream::close() {
     if (!open) return;
     Stream::close();  // the FILE owns the descriptor
+    std::free(buffer);
+    buffer = nullptr;
     fd = -1;
     open = false;
 }

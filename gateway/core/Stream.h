@@ -21,6 +21,9 @@ public:
     virtual String* readLine(int strip);
     // Up to 1024 bytes as a new Chunk, or null at the end of the input.
     virtual Chunk* readChunk();
+    // The same read into a chunk the caller keeps, so that a long copy allocates nothing per
+    // piece: false, with the chunk's length 0, at the end of the input.
+    bool fillChunk(Chunk& chunk);
     virtual int writeLine(const char* text);
     virtual int writeLine(const String& text);
     virtual int write(const void* data, int length);
@@ -109,9 +112,10 @@ private:
     int position;
 };
 
-// A connection over a stream socket: reads through a FILE over the descriptor, writes go straight
-// to the descriptor and loop until every byte is out. The FILE owns the descriptor, so closing
-// closes it once.
+// A connection over a stream socket: reads through a FILE over the descriptor, whose buffer is
+// large enough that a long answer arrives in few system calls; writes go straight to the
+// descriptor and loop until every byte is out. The FILE owns the descriptor, so closing closes it
+// once.
 class DescriptorStream : public Stream {
 public:
     ~DescriptorStream() override;
@@ -133,4 +137,7 @@ protected:
 
     int fd = -1;
     bool open = false;
+
+private:
+    char* buffer = nullptr;  // the FILE's, released after it is closed
 };

@@ -17,6 +17,9 @@ int main(int, char** argv) {
 
     // A client that goes away must not kill the program halfway through an answer.
     std::signal(SIGPIPE, SIG_IGN);
+    // An answer leaves in few large writes, whatever kind of file standard output is.
+    static char outputBuffer[65536];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
     auto* cgi = new BrimoraCGI(name);
     try {

@@ -325,11 +325,12 @@ void RequestInfo::sendUserVars() {
     });
 }
 
-void RequestInfo::copyAnswer() {
-    while (Chunk* chunk = stream->readChunk()) {
-        writeToClient(chunk->getData(), chunk->getLength());
-        delete chunk;
-    }
+void RequestInfo::copyAnswer() { relay(*stream); }
+
+// Copies what source holds to standard output piece by piece, through one chunk.
+void RequestInfo::relay(Stream& source) {
+    Chunk chunk;
+    while (source.fillChunk(chunk)) writeToClient(chunk.getData(), chunk.getLength());
     std::fflush(stdout);
 }
 
@@ -439,10 +440,6 @@ void RequestInfo::doIORequest() {
         }
         writeToClient(cookie->getChars(), cookie->length());
         writeToClient("Content-type: text/html\r\n\r\n", -1);
-        while (Chunk* chunk = file->readChunk()) {
-            writeToClient(chunk->getData(), chunk->getLength());
-            delete chunk;
-        }
-        std::fflush(stdout);
+        relay(*file);
     }
 }

@@ -57,6 +57,7 @@ private:
     void command(const char* text);
     void sendInSession(const char* request);
     void sendValue(const char* command, const char* name, const String& value);
+    static void relay(Stream& source);
 
     PropertyList systemVars;
     PropertyList userVars;

@@ -266,6 +266,18 @@ Scenario fetchIn17(const std::string& cookie) {
 
 const Received fetched17 = {{"session-17", "SESS 17\r\nEXEC\r\nDONE\r\n"}};
 
+// A fetch in session 17 whose answer carries bytes extra bytes of the stand-in's filler.
+Scenario fetchIn17WithAnswer(long bytes) {
+    return named("cgi-fetch.exe", "", {"--session", "17", "--answer-bytes", std::to_string(bytes)},
+                 {"HTTP_COOKIE=BM_SES_ID_localhost=17"});
+}
+
+std::string filler(long bytes) {
+    std::string text;
+    for (long i = 0; i < bytes; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FetchAndSignout, GatewayProgram,
     ::testing::Values(
@@ -274,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"session-17", "SESS 17\r\nEXEC\r\nSVAR oid\r\n9\n#\r\nUVAR a\r\n1\n#\r\nUVAR a\r\n3\n#\r\n"
                                      "UVAR A\r\n2\n#\r\nDONE\r\n"}},
                      peerPage("Fetched in session 17", {"SVAR oid = 9", "UVAR a = 1", "UVAR a = 3", "UVAR A = 2"}), 0},
+        ProtocolCase{"a long answer is copied whole", fetchIn17WithAnswer(300000), fetched17,
+                     peerPage("Fetched in session 17", {}) + filler(300000), 0},
         ProtocolCase{"fetch without a session asks for one", named("cgi-fetch.exe", "q=x", {}, {}),
                      {{"public", "REQUESTSESSION\r\n"}, {"session-17", "SESS 17\r\nEXEC\r\nUVAR q\r\nx\n#\r\nDONE\r\n"}},
                      peerPage("Fetched in session 17", {"UVAR q = x"}), 0},
