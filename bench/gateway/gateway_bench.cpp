@@ -12,13 +12,17 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,8 +48,8 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
 }
 
 // Runs job once with standard output to out; its exit status (-1 when it did not exit) and, in
-// seconds, the time from its start to its end.
-int runOnce(const Job& job, const std::string& out, double* seconds) {
+// seconds, the time from its start to its end and the processor time it used.
+int runOnce(const Job& job, const std::string& out, double* seconds, double* cpuSeconds = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, job.in.empty() ? "/dev/null" : job.in.c_str(), O_RDONLY, 0);
@@ -55,39 +59,54 @@ int runOnce(const Job& job, const std::string& out, double* seconds) {
     auto start = std::chrono::steady_clock::now();
     pid_t child;
     int status = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) waitpid(child, &status, 0);
+    rusage usage{};
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) wait4(child, &status, 0, &usage);
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (cpuSeconds) {
+        auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        *cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+    }
     posix_spawn_file_actions_destroy(&actions);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The wall time of each run is the benchmark's time; the processor time of the program (user and
+// system, the stand-in gateway's work not counted) is its counter "cpu", in microseconds.
 void timeRuns(benchmark::State& state, const Job& job) {
+    double cpu = 0;
     for (auto _ : state) {
-        double seconds = 0;
-        if (runOnce(job, "/dev/null", &seconds) != job.exitCode) {
+        double seconds = 0, cpuSeconds = 0;
+        if (runOnce(job, "/dev/null", &seconds, &cpuSeconds) != job.exitCode) {
             state.SkipWithError(("unexpected exit of " + job.argv[0]).c_str());
             break;
         }
         state.SetIterationTime(seconds);
+        cpu += cpuSeconds * 1e6;
     }
+    state.counters["cpu"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
-// Keeps the median of every benchmark as the console shows it.
+// Keeps the medians of every benchmark, wall time and processor time, as the console shows them.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    MedianReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            wall[run.run_name.function_name] = run.GetAdjustedRealTime();
+            auto cpuCounter = run.counters.find("cpu");
+            if (cpuCounter != run.counters.end()) cpu[run.run_name.function_name] = cpuCounter->second.value;
+        }
     }
-    std::map<std::string, double> medians;
+    std::map<std::string, double> wall, cpu;
 };
 
 struct Ratio {
     const char* what;
     const char* measured;
     const char* baseline;
+    const char* target;  // "" for a figure that is only reported
 };
 
 int fromEnvironment(const char* name, int fallback) {
@@ -107,6 +126,22 @@ std::string checkedRun(const Job& job, const gwtest::TempDir& work) {
     int code = runOnce(job, out, &ignored);
     if (code != job.exitCode) fail(job.argv[0] + " exited with " + std::to_string(code));
     return work.read("checked.out");
+}
+
+// A page without its Last-Modified line, whose time two runs need not share.
+std::string withoutTime(std::string page) {
+    std::size_t at = page.find("Last-Modified: ");
+    if (at != std::string::npos) page.erase(at, page.find("\r\n", at) + 2 - at);
+    return page;
+}
+
+// What the stand-in gateway received on its latest connection.
+std::string lastReceived(const std::string& gw) {
+    std::string latest;
+    for (const auto& entry : std::filesystem::directory_iterator(gw + "/received"))
+        latest = std::max(latest, entry.path().string());
+    std::ifstream in(latest, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A POST body of about one megabyte: count short variables and a transfer that does nothing.
@@ -152,17 +187,32 @@ int main(int argc, char** argv) {
     const std::vector<std::string> parseEnv{"BRIMORA_CONF=" + work.file("conf"), "REQUEST_METHOD=POST",
                                             "CONTENT_LENGTH=" + std::to_string(body.size())};
 
-    Job fetch{{bin + "/cgi-fetch.exe"}, fetchEnv, ""};
+    const std::vector<std::string> errorEnv{"BRIMORA_CONF=" + work.file("none"), "REQUEST_METHOD=GET", "QUERY_STRING="};
+
     Job minimalCgi{{MINIMAL_CGI_BINARY}, fetchEnv, ""};
+    Job errorPage{{bin + "/cgi-signin.exe"}, errorEnv, "", 1};
+    Job errorClient{{MINIMAL_CLIENT_BINARY}, errorEnv, "", 1};
+    Job fetch{{bin + "/cgi-fetch.exe"}, fetchEnv, ""};
+    Job fetchClient{{MINIMAL_CLIENT_BINARY}, fetchEnv, ""};
     Job relay{{bin + "/cgi-fetch.exe"}, relayEnv, ""};
+    Job relayClient{{MINIMAL_CLIENT_BINARY}, relayEnv, ""};
     Job relayCat{{"/bin/cat", work.file("answer")}, {}, ""};
     Job parse{{bin + "/cgi-xfer.exe"}, parseEnv, work.file("body")};
     Job parseCat{{"/bin/cat", work.file("body")}, {}, ""};
 
-    // Each run once before timing: it must do its job, and the caches are warm for all alike.
-    if (checkedRun(fetch, work).find("Fetched in session 17") == std::string::npos) fail("the fetch did not arrive");
+    // Each run once before timing: it must do its job, the baselines exactly the same, and the
+    // caches are warm for all alike.
+    std::string page = withoutTime(checkedRun(errorPage, work));
+    if (page.find("<h2>2003 : ") == std::string::npos) fail("the error page is not page 2003");
+    if (withoutTime(checkedRun(errorClient, work)) != page) fail("the minimal client's error page differs");
+    std::string fetched = checkedRun(fetch, work);
+    if (fetched.find("Fetched in session 17") == std::string::npos) fail("the fetch did not arrive");
+    std::string sent = lastReceived(gw);
+    if (checkedRun(fetchClient, work) != fetched || lastReceived(gw) != sent)
+        fail("the minimal client's exchange differs from the program's");
     work.write("answer", checkedRun(relay, work));
     if (work.read("answer").size() < 10485760) fail("the 10 MB answer arrived short");
+    if (checkedRun(relayClient, work) != work.read("answer")) fail("the minimal client's relay differs");
     if (!checkedRun(parse, work).empty()) fail("the parse run answered something");
     for (const Job* job : {&minimalCgi, &relayCat, &parseCat}) checkedRun(*job, work);
 
@@ -173,9 +223,16 @@ int main(int argc, char** argv) {
         const Job* job;
         int repetitions;
     } timed[] = {
-        {"request/cgi-fetch.exe", &fetch, requests},  {"request/minimal CGI", &minimalCgi, requests},
-        {"relay 10 MB/cgi-fetch.exe", &relay, repeats}, {"relay 10 MB/cat", &relayCat, repeats},
-        {"parse 80,000 variables/cgi-xfer.exe", &parse, repeats}, {"parse 80,000 variables/cat", &parseCat, repeats},
+        {"minimal CGI", &minimalCgi, requests},
+        {"error page/cgi-signin.exe", &errorPage, requests},
+        {"error page/minimal client", &errorClient, requests},
+        {"fetch/cgi-fetch.exe", &fetch, requests},
+        {"fetch/minimal client", &fetchClient, requests},
+        {"relay 10 MB/cgi-fetch.exe", &relay, repeats},
+        {"relay 10 MB/minimal client", &relayClient, repeats},
+        {"relay 10 MB/cat", &relayCat, repeats},
+        {"parse 80,000 variables/cgi-xfer.exe", &parse, repeats},
+        {"parse 80,000 variables/cat", &parseCat, repeats},
     };
     for (const Timed& t : timed)
         benchmark::RegisterBenchmark(t.name, timeRuns, *t.job)
@@ -197,17 +254,28 @@ int main(int argc, char** argv) {
     gwtest::stopProgram(relayPeer);
 
     const Ratio ratios[] = {
-        {"one request against a minimal CGI program", "request/cgi-fetch.exe", "request/minimal CGI"},
-        {"a 10 MB answer relayed against cat of the same bytes", "relay 10 MB/cgi-fetch.exe", "relay 10 MB/cat"},
-        {"a 1 MB body of 80,000 variables parsed against cat of the same bytes",
-         "parse 80,000 variables/cgi-xfer.exe", "parse 80,000 variables/cat"},
+        {"error page, unconfigured, against the minimal CGI program", "error page/cgi-signin.exe", "minimal CGI", ""},
+        {"error page against the minimal client's same lookups and connect", "error page/cgi-signin.exe",
+         "error page/minimal client", "1.2"},
+        {"(the minimal client's lookups and connect against the minimal CGI program)", "error page/minimal client",
+         "minimal CGI", ""},
+        {"fetch in a session against the minimal client's same exchange", "fetch/cgi-fetch.exe", "fetch/minimal client",
+         "1.3"},
+        {"fetch in a session against the minimal CGI program", "fetch/cgi-fetch.exe", "minimal CGI", ""},
+        {"10 MB answer relayed against the minimal client's 1024-byte relay", "relay 10 MB/cgi-fetch.exe",
+         "relay 10 MB/minimal client", "1.3"},
+        {"10 MB answer relayed against cat of the same bytes", "relay 10 MB/cgi-fetch.exe", "relay 10 MB/cat", ""},
+        {"1 MB body of 80,000 variables parsed against cat of the same bytes", "parse 80,000 variables/cgi-xfer.exe",
+         "parse 80,000 variables/cat", ""},
     };
-    std::printf("\nratios of the medians (%d requests, %d bulk runs each):\n", requests, repeats);
+    std::printf("\nratios of the medians (%d runs of each single request, %d of each bulk run), wall time and\n"
+                "processor time of the program:\n", requests, repeats);
     for (const Ratio& r : ratios) {
-        auto measured = reporter.medians.find(r.measured), baseline = reporter.medians.find(r.baseline);
-        if (measured == reporter.medians.end() || baseline == reporter.medians.end()) continue;  // filtered out
-        std::printf("  %-72s %6.2f  (%.0f us / %.0f us)\n", r.what, measured->second / baseline->second,
-                    measured->second, baseline->second);
+        if (!reporter.wall.count(r.measured) || !reporter.wall.count(r.baseline)) continue;  // filtered out
+        double wall = reporter.wall[r.measured], baseWall = reporter.wall[r.baseline];
+        double cpu = reporter.cpu[r.measured], baseCpu = reporter.cpu[r.baseline];
+        std::printf("  %-76s wall %5.2f (%6.0f / %6.0f us)  cpu %5.2f (%6.0f / %6.0f us)%s%s\n", r.what, wall / baseWall,
+                    wall, baseWall, cpu / baseCpu, cpu, baseCpu, *r.target ? "  target at most " : "", r.target);
     }
     return 0;
 }
