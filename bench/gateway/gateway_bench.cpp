@@ -5,7 +5,7 @@
 // repetitions of all benchmarks are interleaved at random, so a change in the machine's load
 // falls on a program and its baseline alike.
 //
-// GATEWAY_BENCH_REQUESTS (40) repetitions for single requests, GATEWAY_BENCH_REPEATS (7) for the
+// GATEWAY_BENCH_REQUESTS (100) repetitions for single requests, GATEWAY_BENCH_REPEATS (9) for the
 // bulk runs; other arguments go to Google Benchmark.
 #include <benchmark/benchmark.h>
 
@@ -144,17 +144,6 @@ std::string lastReceived(const std::string& gw) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A POST body of about one megabyte: count short variables and a transfer that does nothing.
-std::string manyVariables(int count) {
-    std::string body;
-    char piece[32];
-    for (int i = 0; i < count; ++i) {
-        std::snprintf(piece, sizeof piece, "v%05d=abcdef&", i);
-        body += piece;
-    }
-    return body + "BRX_do=a";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,7 +171,7 @@ int main(int argc, char** argv) {
                                             "QUERY_STRING=q=bench&BRX_oid=1", "HTTP_COOKIE=BM_SES_ID_localhost=17"};
     std::vector<std::string> relayEnv = fetchEnv;
     relayEnv[0] = "BRIMORA_CONF=" + work.file("conf-relay");
-    std::string body = manyVariables(80000);
+    std::string body = gwtest::manyVariables(80000, "BRX_do=a");  // about one megabyte
     work.write("body", body);
     const std::vector<std::string> parseEnv{"BRIMORA_CONF=" + work.file("conf"), "REQUEST_METHOD=POST",
                                             "CONTENT_LENGTH=" + std::to_string(body.size())};
@@ -216,8 +205,8 @@ int main(int argc, char** argv) {
     if (!checkedRun(parse, work).empty()) fail("the parse run answered something");
     for (const Job* job : {&minimalCgi, &relayCat, &parseCat}) checkedRun(*job, work);
 
-    int requests = fromEnvironment("GATEWAY_BENCH_REQUESTS", 40);
-    int repeats = fromEnvironment("GATEWAY_BENCH_REPEATS", 7);
+    int requests = fromEnvironment("GATEWAY_BENCH_REQUESTS", 100);
+    int repeats = fromEnvironment("GATEWAY_BENCH_REPEATS", 9);
     struct Timed {
         const char* name;
         const Job* job;

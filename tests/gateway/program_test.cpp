@@ -332,6 +332,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {}, "page 2007", 1}),
     caseName<ProtocolCase>);
 
+// A transfer's expected answer: DIR stands for the transfer folder, "cleared page NNNN" for the
+// cleared cookie and that error page.
+std::string transferAnswer(std::string expected, const std::string& temp, const std::string& out) {
+    for (std::size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, temp);
+    if (expected.rfind("cleared page ", 0) == 0) return errorPage(std::stoi(expected.substr(13)), out, cleared);
+    return expected;
+}
+
 struct TransferCase {
     const char* name;
     std::string query;
@@ -358,11 +366,7 @@ TEST_P(GatewayTransfer, WritesDeletesAndReadsBack) {
     std::string temp = run.folder() + "/TEMP";
     if (!c.existing.empty()) run.dir.write("gw/TEMP/page", c.existing);
     Outcome outcome = run.run();
-    std::string expected = c.out;
-    for (std::size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, temp);
-    if (expected.rfind("cleared page ", 0) == 0)
-        expected = errorPage(std::stoi(expected.substr(13)), outcome.out, cleared);
-    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.out, transferAnswer(c.out, temp, outcome.out));
     EXPECT_EQ(outcome.exitCode, 0);
     for (const auto& [name, content] : c.files) {
         SCOPED_TRACE(name);
@@ -374,17 +378,6 @@ TEST_P(GatewayTransfer, WritesDeletesAndReadsBack) {
 
 const std::string html = "Content-type: text/html\r\n\r\n";
 const std::string cookie17Line = "Set-Cookie: BM_SES_ID_localhost=17; path=/\r\n";
-
-// count short variables (about 13 bytes each), then the transfer's own.
-std::string manyVariables(int count, const std::string& tail) {
-    std::string body;
-    char piece[32];
-    for (int i = 0; i < count; ++i) {
-        std::snprintf(piece, sizeof piece, "v%05d=abcdef&", i);
-        body += piece;
-    }
-    return body + tail;
-}
 
 const std::string eightMegabytes(8 << 20, 'a');
 const std::string noBody = "filename=DIR/brimora-homepage.\n";
@@ -418,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"a posted body", "", "", html + "filename=DIR/page\n", {{"page", "posted"}},
                      "BRX_fn=page&BRX_content=posted"},
         TransferCase{"80,000 variables in one megabyte", "", "", html + "filename=DIR/page\n", {{"page", "last"}},
-                     manyVariables(80000, "BRX_fn=page&BRX_content=last")},
+                     gwtest::manyVariables(80000, "BRX_fn=page&BRX_content=last")},
         TransferCase{"eight megabytes on standard input", "", "", html + "filename=DIR/big\n",
                      {{"big", eightMegabytes}}, "BRX_fn=big&BRX_content=" + eightMegabytes},
         TransferCase{"a body cut short is not acted on", "", "", html + noBody,
@@ -465,11 +458,7 @@ TEST_P(GatewayTransferSpecialFiles, NeverFollowsALinkNorWaitsOnASpecialFile) {
     fs::create_symlink(outside, run.dir.file("linked/TEMP"));
 
     Outcome outcome = run.run();
-    std::string expected = c.out;
-    for (std::size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, temp);
-    if (expected.rfind("cleared page ", 0) == 0)
-        expected = errorPage(std::stoi(expected.substr(13)), outcome.out, cleared);
-    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.out, transferAnswer(c.out, temp, outcome.out));
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(run.dir.read("outside/victim"), "kept");
     EXPECT_EQ(run.dir.read("outside/page"), "kept too");

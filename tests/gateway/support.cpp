@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -211,6 +212,16 @@ bool waitForFile(const std::string& path, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+std::string manyVariables(int count, const std::string& tail) {
+    std::string text;
+    char piece[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(piece, sizeof piece, "v%05d=abcdef&", i);
+        text += piece;
+    }
+    return text + tail;
 }
 
 }  // namespace gwtest

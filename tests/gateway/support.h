@@ -88,4 +88,7 @@ void stopProgram(int pid);
 // Waits up to timeoutMs for a file to exist.
 bool waitForFile(const std::string& path, int timeoutMs = 5000);
 
+// A form text of count short variables ("v00000=abcdef&", 14 bytes each), then tail.
+std::string manyVariables(int count, const std::string& tail);
+
 }  // namespace gwtest
