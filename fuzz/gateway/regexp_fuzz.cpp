@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,10 +16,20 @@ struct FatalError {};
 
 [[noreturn]] void throwFatal(const char*) { throw FatalError(); }
 
-// Inputs stay small: the engine backtracks, and a long text under nested repetitions takes
-// exponential time by design.
+// Inputs stay small: the engine backtracks, and a text of n characters under repetitions of k
+// choices can take k to the n tries by design. The text is cut so that this stays near a million
+// whatever the pattern: at most 12 characters, fewer the more choices the pattern has.
 constexpr std::size_t patternLimit = 40;
 constexpr std::size_t textLimit = 12;
+
+std::size_t textLimitFor(const std::string& pattern) {
+    std::size_t choices = 2;
+    for (char c : pattern) choices += c == '|' || c == '*' || c == '+' || c == '?';
+    std::size_t limit = 0;
+    for (double tries = 1; limit < textLimit && tries * static_cast<double>(choices) <= 1e6; ++limit)
+        tries *= static_cast<double>(choices);
+    return std::max<std::size_t>(limit, 2);
+}
 
 }  // namespace
 
@@ -28,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t patternLength = data[0] % (patternLimit + 1);
     if (patternLength > size - 1) patternLength = size - 1;
     std::string pattern(reinterpret_cast<const char*>(data + 1), patternLength);
-    std::string text(reinterpret_cast<const char*>(data + 1 + patternLength),
-                     std::min(size - 1 - patternLength, textLimit));
     pattern = pattern.c_str();  // the engine sees zero-terminated texts
+    std::string text(reinterpret_cast<const char*>(data + 1 + patternLength),
+                     std::min(size - 1 - patternLength, textLimitFor(pattern)));
     text = text.c_str();
 
     RegexpProgram* program = nullptr;
