@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include <server/kytrov.h>
+#include <server/schema.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -485,6 +486,8 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   }
   out.allocations = static_cast<int>(standin::allocations() - allocationsBefore);
   out.reports = standin::reports();
+  // What a successful result holds (a temporary collection, a tuple's information) is the caller's.
+  if (out.status <= 0) standin::adopt(out.result);
   const standin::Counts after = standin::counts();
 
   auto violation = [&](std::string text) { out.violations.push_back(std::move(text)); };

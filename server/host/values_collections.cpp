@@ -1,5 +1,6 @@
 // Collections built by the host in the stand-in's world, and their elements read back.
 #include <server/kyt.h>
+#include <server/schema.h>
 
 #include "../standin/world.h"
 #include "host.h"
@@ -19,7 +20,10 @@ std::vector<ValueCell> Values::elementsOf(const ValueCell &collection) {
   auto keepHere = [](const void *bytes, size_t size, void *self) {
     return static_cast<Values *>(self)->keep(bytes, size);
   };
-  for (const standin::StoredElement &e : c->elements) out.push_back(standin::elementCell(e, keepHere, this));
+  for (const standin::StoredElement &e : c->elements) {
+    out.push_back(standin::elementCell(e, keepHere, this));
+    standin::adopt(out.back());  // a tuple's information is the host's now
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../standin/internal.h"
+#include "../standin/model.h"
 
 namespace {
 
@@ -125,7 +126,9 @@ ValueCell realResult(double d, ResultArea *area) {
 }
 
 // An element handed back to the caller, by the rules of the result pool and the caller's area.
-ValueCell handOut(const StoredElement e, ResultArea *area) {
+ValueCell handOut(const StoredElement e, ResultArea *area, int32_t scanOf = 0) {
+  // A tuple of a scan comes in the value information the scan refills, when there is one.
+  if (standin::isTupleElement(e)) return standin::handOutTuple(e, scanOf);
   const uint16_t cls = e.cell.classNumber;
   if (area && cls == KYT_STRING && area->capacity > 0) {
     const size_t n = std::min(e.body.size(), static_cast<size_t>(area->capacity) - 1);
@@ -303,7 +306,8 @@ int vql_OtlStAddVal(MethodContext *, const ValueCell *collection, const ValueCel
   if (!c) return KYT_ST_BAD_COLLECTION;
   if (c->frozen) return KYT_ST_REFUSED;
   if (!element || !standin::fitsCollection(*c, *element)) return KYT_ST_NOT_ADDED;
-  const OwnedElement e = standin::ownElement(*element);
+  OwnedElement e = standin::ownElement(*element);
+  standin::retagTuple(e, c->elementClass);
   return addOne(*c, e.view(), standin::keyOf(e.view()), isUnique);
 }
 
@@ -581,7 +585,7 @@ int vql_OtlStGet(MethodContext *, const ValueCell *collection, ResultArea *area,
     pos = pos < 0 ? -1 : n;
     return KYT_ST_END_OF_SCAN;
   }
-  *out = handOut(c->elements[static_cast<size_t>(pos)], area);
+  *out = handOut(c->elements[static_cast<size_t>(pos)], area, collection->payload.i);
   return 0;
 }
 

@@ -17,6 +17,7 @@ const Message messages[] = {
 #include "messages_print.inc"
 #include "messages_objects.inc"
 #include "messages_dates.inc"
+#include "messages_schema.inc"
 };
 
 const Message *find(int32_t code) {

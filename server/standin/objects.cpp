@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "model.h"
 
 namespace standin {
 
@@ -133,7 +134,23 @@ void deleteCollection(const ValueCell &cell) {
   world().objects.collections.erase(cell.payload.i);
 }
 
+namespace {
+// Only a class the model may hold as a tuple class is asked about.
+bool mayBeTuple(const ValueCell &value) {
+  const uint16_t cls = value.classNumber;
+  if (!value.payload.p || hasBody(cls) || isCollectionCell(value)) return false;
+  switch (cls) {
+    case KYT_SHORT: case KYT_INTEGER: case KYT_FLOAT: case KYT_BOOLEAN: case KYT_NIL: case KYT_EMPTY:
+    case KYT_CLASS_OBJECT: case KYT_CLASS_OF_CLASS:
+      return false;
+    default:
+      return model().isTupleClass(value.family, cls);
+  }
+}
+}  // namespace
+
 OwnedElement ownElement(const ValueCell &value) {
+  if (mayBeTuple(value)) return storeTuple(value);
   OwnedElement e;
   e.cell = value;
   const uint16_t cls = value.classNumber;
@@ -155,6 +172,8 @@ OwnedElement ownElement(const ValueCell &value) {
 
 ElementKey keyOfOther(const StoredElement &e) {
   const ValueCell &c = e.cell;
+  // Tuples are equal when their classes and fields are (the encoding holds both).
+  if (isTupleElement(e)) return ElementKey::bytes(e.body);
   switch (c.classNumber) {
     case KYT_FLOAT: {
       const float f = c.payload.f == 0.0f ? 0.0f : c.payload.f;
@@ -187,6 +206,10 @@ ElementKey keyOfOther(const StoredElement &e) {
 int compareElements(const StoredElement &a, const StoredElement &b) {
   const uint16_t cls = a.cell.classNumber;
   if (cls != b.cell.classNumber) return sign(cls, b.cell.classNumber);
+  if (isTupleElement(a) && isTupleElement(b)) {
+    const int c = a.body.compare(b.body);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
   int64_t x = 0, y = 0;
   switch (cls) {
     case KYT_FLOAT: return sign(a.cell.payload.f, b.cell.payload.f);
@@ -212,8 +235,11 @@ bool fitsCollection(const StoredCollection &c, const StoredElement &element) {
   if (value.classNumber == KYT_NIL || value.classNumber == KYT_EMPTY || isCollectionCell(value))
     return false;
   if (c.elementFlags & KYT_SEL_CLASS_OBJECT) return value.classNumber == KYT_CLASS_OBJECT;
-  return value.family == c.elementClass.family &&
-         value.classNumber == static_cast<uint16_t>(c.elementClass.payload.i);
+  if (value.family == c.elementClass.family &&
+      value.classNumber == static_cast<uint16_t>(c.elementClass.payload.i))
+    return true;
+  // Instances of subclasses, and generic tuples for a tuple class, as the model says.
+  return fitsByModel(c.elementClass, value);
 }
 
 bool fitsCollection(const StoredCollection &c, const ValueCell &value) {
@@ -338,6 +364,8 @@ std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
 }
 
 ValueCell elementCell(const StoredElement &e, BodyKeeper keep, void *context) {
+  // A tuple comes with value information of its own, which the object table hands out.
+  if (isTupleElement(e)) return handOutTuple(e, 0);
   ValueCell cell = e.cell;
   const uint16_t cls = cell.classNumber;
   if (!hasBody(cls)) return cell;

@@ -62,6 +62,7 @@ Counts counts() {
   for (auto &[p, b] : blocks()) ++c.areaBlocks[b.pool];
   for (auto &[r, n] : world().held)
     if (n) c.held[r] = n;
+  if (int n = temporaryCount()) c.held[Resource::Temporary] = n;
   return c;
 }
 

@@ -38,6 +38,7 @@ World &World::operator=(const World &other) {
   held = other.held;
   objects = other.objects;
   lists = other.lists;
+  schema = other.schema;
   return *this;
 }
 
@@ -236,8 +237,10 @@ bool debugOption(const std::vector<std::string> &words) {
 }
 
 void freeAllBlocks();  // arealib
+void dropHandouts();   // handouts.cpp
 void reset() {
   Instrument &it = instrument();
+  dropHandouts();
   freeAllBlocks();
   it.world = World();
   it.reports.clear();

@@ -2,6 +2,7 @@
 // between calls adds its part here, so that a snapshot copies all of it.
 #pragma once
 
+#include <server/schema.h>
 #include <server/standin.h>
 
 #include <cstring>
@@ -437,6 +438,16 @@ struct ListState {
   std::unordered_map<int32_t, IteratorState> iterators;
 };
 
+// ---- the schema model and what the object table hands out of it -------------------------------
+
+struct SchemaState {
+  SchemaHolder model;
+  std::unordered_set<int32_t> temporaries;  // serials of collections handed out as temporary values
+  bool hasColumns = false;                  // the target's column description
+  std::vector<Column> targetColumns;
+  ValueCell targetUserTuple{};
+};
+
 struct World {
   World();
   World(const World &other);
@@ -449,6 +460,7 @@ struct World {
   std::map<Resource, int> held;
   ObjectStore objects;
   ListState lists;
+  SchemaState schema;
 
   // Points the locale record's texts at this world's own strings.
   void relink();

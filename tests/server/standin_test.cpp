@@ -79,7 +79,7 @@ TEST_F(Runtime, RecordsEachReportWithItsInserts) {
       "E 1204993 required argument is NIL [VQL_MTD_BOOLEAN_IS_ADD] @10170042 {\"isUnique\"}",
       "W 1205256 text cut at 65,535 characters [op] @10440001 {65535, \"fam\", class \"Person\"}",
       "E 1193001 no area available in the pool [vql_RvbErrArea] @0 {100}",
-      "S 1224866 (no text) [VQL_MTD_X] @10590001",
+      "S 1224866 reading the value is refused [VQL_MTD_X] @10590001",
   };
   EXPECT_EQ(got, want);
   ASSERT_EQ(standin::reasons().size(), 1u);

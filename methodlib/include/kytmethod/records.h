@@ -223,6 +223,149 @@ typedef struct MethodVersionRecord {
   char stamp[32];
 } MethodVersionRecord;
 
+// ---- the schema as the object table hands it out ------------------------------------------------
+//
+// A class identifier is the cell {family, 1, class number}; a class object's own class is
+// {family, 0, 1}. Texts of at most 32 characters travel in 36-byte fields.
+
+enum { KYT_NAME_FIELD = 36 };
+
+// A reference to the procedure object of a method or trigger.
+typedef struct ProcRef {
+  int32_t procedure;  // the object table's number of the procedure
+  int32_t reserved;
+} ProcRef;
+
+// A property or method of a class (vql_OtlClGetSelector), or one node of a selector list.
+typedef struct SelectorInfo {
+  struct SelectorInfo *next;
+  char name[KYT_NAME_FIELD];
+  ValueCell declaredClass;     // {family, 1, N}; all zero (vql_ZeroOid) when the class is named instead
+  const char *declaredFamily;  // the declared family and class names as stored
+  const char *declaredClassName;
+  ValueCell definingClass;     // the class whose definition holds the selector
+  uint32_t flags;              // SelectorFlags
+  int32_t size;                // the declared length of a String or ByteSequence
+  uint8_t typeParams[4];       // Decimal 'A', length, precision, scale; Time/TimeStamp 0, 24/32, 0, precision
+  int32_t arraySize;
+  int32_t position;            // 1-based place of a data item in the instances of the class asked
+  ProcRef procedure;           // a method's procedure object
+} SelectorInfo;
+
+// The fourteen selector lists of a class (vql_OtlClGetAllSelectors, vql_OtlClGetOwnSelectors).
+enum SelectorList {
+  KYT_LIST_INSTANCE_DATA,
+  KYT_LIST_CLASS_DATA,
+  KYT_LIST_INSTANCE_METHODS,
+  KYT_LIST_CLASS_METHODS,
+  KYT_LIST_BAG_INSTANCE,
+  KYT_LIST_BAG_CLASS,
+  KYT_LIST_SET_INSTANCE,
+  KYT_LIST_SET_CLASS,
+  KYT_LIST_ARRAY_INSTANCE,
+  KYT_LIST_ARRAY_CLASS,
+  KYT_LIST_LIST_INSTANCE,
+  KYT_LIST_LIST_CLASS,
+  KYT_LIST_ITERATOR_INSTANCE,
+  KYT_LIST_ITERATOR_CLASS,
+  KYT_SELECTOR_LISTS
+};
+
+typedef struct InheritInfo {
+  SelectorInfo *lists[KYT_SELECTOR_LISTS];  // by SelectorList; null for an empty list
+} InheritInfo;
+
+// Class information (vql_OtlClGetClassInfo); mask bits 1 family, 2 name, 4 description, 8 size.
+enum { KYT_INFO_FAMILY = 1, KYT_INFO_NAME = 2, KYT_INFO_DESCRIPTION = 4, KYT_INFO_SIZE = 8 };
+typedef struct ClassInfo {
+  const char *familyName;   // the family identifier
+  const char *className;
+  const char *description;  // null when the class has none
+  int32_t maxInstanceSize;  // in 4-byte words
+} ClassInfo;
+
+// A class family by its name and alias (vql_OtlCFGetName), or a node of a family list.
+typedef struct ClassFamilyRecord {
+  struct ClassFamilyRecord *next;
+  char name[KYT_NAME_FIELD];
+  char alias[KYT_NAME_FIELD];  // the family as class texts write it
+} ClassFamilyRecord;
+
+// A list of class identifiers (superclasses, subclasses).
+typedef struct OidListNode {
+  struct OidListNode *next;
+  ValueCell classId;
+} OidListNode;
+
+typedef struct NAMELIST {
+  struct NAMELIST *next;
+  char *name;
+} NAMELIST;
+
+// One parameter of a method, as its value information.
+typedef struct ParamNode {
+  struct ParamNode *next;
+  OidValueInfo *param;
+} ParamNode;
+
+// The fields of a tuple class or the elements of a collection (vql_OtlStGetSchema): one
+// result-pool block, the fields after the header.
+typedef struct SchemaField {
+  char name[KYT_NAME_FIELD];
+  ValueCell classId;
+  int32_t size;
+  uint8_t typeParams[4];
+  uint32_t flags;  // 0x100 with the CollectionKind bits for a multi-valued field, 0x8000 class objects
+  int32_t arraySize;
+} SchemaField;
+
+typedef struct SchemaInfo {
+  int32_t fieldCount;
+  SchemaField *fields;
+} SchemaInfo;
+
+// One column of a target or a generated tuple class; the texts sit in slots of the same block.
+typedef struct ColumnDesc {
+  struct ColumnDesc *next;
+  char *name;
+  uint32_t flags;
+  char *familyName;
+  char *className;
+  uint32_t typeParams;
+  int32_t size;
+  int32_t arraySize;
+  int32_t reserved[2];
+} ColumnDesc;
+
+// Sort keys of the object sorts: one entry per class of the sorted family.
+typedef struct SortKeyEntry {
+  ValueCell classId;
+  int32_t position;
+  uint32_t flags;
+  uint8_t typeParams[4];
+  int32_t pinned;  // nonzero once vql_OtlStPinSokeyinfo recorded the entry
+} SortKeyEntry;
+
+typedef struct SortKeyInfo {
+  int32_t classCount;
+  SortKeyEntry *entries;
+} SortKeyInfo;
+
+typedef struct MultiSortKey {
+  ValueCell declaredClass;
+  int32_t size;
+  int32_t order;
+  int32_t position;
+  int32_t pinned;
+  SortKeyInfo classes;  // one entry per class, as for a single key
+} MultiSortKey;
+
+typedef struct MultiSortKeyInfo {
+  int32_t keyCount;
+  int32_t classCount;
+  MultiSortKey *keys;
+} MultiSortKeyInfo;
+
 enum { KYT_RESULT_AREA_POOL = 50, KYT_WORK_AREA_POOL = 100 };
 enum { KYT_STRING_LIMIT = 65535, KYT_BYTES_LIMIT = 65536 };
 
@@ -242,4 +385,5 @@ static_assert(offsetof(TimeStampValue, date) == 4);
 static_assert(offsetof(TimeStampValue, time) == 12);
 static_assert(sizeof(MethodVersionRecord) == 44);
 static_assert(sizeof(ValueCell) == 16 && offsetof(ValueCell, payload) == 8);
+static_assert(offsetof(ClassFamilyRecord, alias) == offsetof(ClassFamilyRecord, name) + KYT_NAME_FIELD);
 #endif

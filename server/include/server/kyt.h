@@ -43,7 +43,8 @@ enum KytCollectionStatus {
 //   0, serial number}. Elements are copies owned by the server; an element handed back is a new
 //   copy (below), never a pointer into the server's storage.
 // - Elements of the collection's element class only (any class object for a collection made with
-//   element flags 0x8000); anything else, NIL included, is refused with 1184115.
+//   element flags 0x8000; instances of subclasses and generic tuples as the schema functions
+//   below say); anything else, NIL included, is refused with 1184115.
 // - Equal elements: numbers by value, Decimals by value whatever their scale, Strings and
 //   ByteSequences by their bytes, dates, times and time stamps by instant (times moved to zone
 //   zero by their zone fields), other values (instances, class objects, Locale, File, tuples) by
@@ -224,6 +225,126 @@ int vql_OtlStGetElementByIterator(MethodContext *ctx, const ValueCell *iterator,
 int vql_OtlStSetIteratorPos(MethodContext *ctx, const ValueCell *iterator, int toLast);
 int vql_OtlStRefVal(MethodContext *ctx, const ValueCell *array, int32_t position, int zero,
                     ValueCell *result);
+
+// ---- classes, selectors and values of the schema model (server/include/server/schema.h) ------------
+//
+// Statuses of the schema functions.
+enum KytSchemaStatus {
+  KYT_ST_MALFORMED = 1183745,         // a malformed name or value (also: a reserved word)
+  KYT_ST_NO_INFO = 1183753,           // no value information or key description can be made
+  KYT_ST_CLASS_UNKNOWN = 1183808,     // no such class, or the class was deleted
+  KYT_ST_NO_SELECTOR = 1183815,       // the class has no such selector
+  KYT_ST_NOT_TUPLE_CLASS = 1183818,   // the class is no tuple class
+  KYT_ST_NO_SELECTOR_HERE = 1183836,  // no such selector in that scope (never answered by the stand-in itself)
+  KYT_ST_NOT_IN_FAMILY = 1183846,     // the family exists and holds no class of that name
+  KYT_ST_CLASS_NOT_FOUND = 1183882,   // the class cannot be found (never answered by the stand-in itself)
+  KYT_ST_INSTANCE_DELETED = 1183942,  // the instance was deleted, or never was
+  KYT_ST_BAD_SORT_KEY = 1184061,      // the key is no single-valued instance data item
+  KYT_ST_OUTSIDE_FAMILY = 1184071,    // an element of the sorted collection lies outside the key's classes
+  KYT_ST_NO_FAMILY = 1184335,         // no class family of that name
+  KYT_ST_NO_READ_RIGHT = 1224866,     // reading the value is refused
+  KYT_ST_NO_ACCESS_RIGHT = 1224867
+};
+//
+// Stand-in behaviour, where the server's is not known:
+// - A class identifier is {family, 1, N}; {family, 0, N} names system class N (the class of a
+//   class object is {family, 0, 1}). A family is named by its name or its alias. An unknown or
+//   deleted class answers 1183808.
+// - Selector lookups find a class's own selectors first, then those of its superclasses,
+//   nearest first. Kinds 0 and 1 take any selector (an instance-level one where a name has
+//   several kinds), 2 class data and class methods, 4 to 13 the methods of one collection kind
+//   (4 Bag instance, 5 Bag class, 6 Set instance, 7 Set class, 8 Array instance, 9 Array class,
+//   10 List instance, 11 List class, 12 Iterator instance, 13 Iterator class). The scope and the
+//   two switches are not used. {family, 33, N} names the version manager of class N, which
+//   has no selectors yet (1183815). A selector's position is that of the class asked.
+// - Selector lists: filter 0 takes every selector, any other filter only the selectors of that
+//   kind (48: instance data). The inherited lists hold the superclasses' selectors from the root
+//   down, then the class's own; every list of instance data starts with "oid", the own lists too.
+// - Class lists: all superclasses nearest first; all subclasses depth first, the subclasses of
+//   each class by number. An empty list is a null pointer.
+// - Value information: vql_OtlGetOidvalinfo gives one result-pool block (count and items, items
+//   NIL). A value read from an instance (vql_OtlIsRefInsProp) comes with its body in result-pool
+//   blocks (vql_OtlFreeOid gives them back), a collection as a new temporary collection
+//   (vql_OtlStDelSet deletes it), a tuple with value information of its own (counted as
+//   ValueInfo; vql_OtlFreeOidvalinfo or vql_OtlFreeOid gives it back, once). A tuple's
+//   multi-valued field comes inline (item flag 0x400000, a result-pool block that
+//   vql_OtlInner2Set reads); the collection made from it belongs to the tuple's information.
+// - Tuples in collections are copies of their fields; a fetch of a collection whose scan has
+//   value information (vql_OtlStGetScanOidvalinfo) refills that information, any other fetch
+//   hands out a tuple with information of its own. A collection of a class takes instances of
+//   its subclasses, and a collection of a tuple class takes generic tuples ({1, 19, ...}), which
+//   then take its class.
+// - Schemas: a collection of scalars has one field, of its element class; a tuple class or a
+//   collection of tuples one field per field of the class. The schema is one result-pool block;
+//   the field names (vql_OtlStGetPropNames) a block of nodes and a block per name.
+// - Object sorts: stable; order 1 ascending, 2 descending; NIL keys first in both.
+
+int vql_OtlClClassName2Oid(MethodContext *ctx, const char *family, const char *className,
+                           ValueCell *classId);
+int vql_OtlClGetClassInfo(MethodContext *ctx, const ValueCell *classId, int mask, ClassInfo **info);
+int vql_OtlClFreeClassInfo(MethodContext *ctx, ClassInfo *info);
+// 1 when the value is a collection, else 0.
+int vql_OtlClIsSet(MethodContext *ctx, const ValueCell *value);
+// 1 or 0; 1183808 for an unknown class.
+int vql_OtlClIsBld(MethodContext *ctx, const ValueCell *classId);
+int vql_OtlClIsTupleCls(MethodContext *ctx, const ValueCell *classId);
+int vql_OtlClGetSuperClasses(MethodContext *ctx, const ValueCell *classId, OidListNode **list);
+int vql_OtlClGetSubClasses(MethodContext *ctx, const ValueCell *classId, OidListNode **list);
+int vql_OtlFreeOidList(MethodContext *ctx, OidListNode *list);
+// The record of the family named by its identifier (or alias); 1184335 for none.
+int vql_OtlCFGetName(MethodContext *ctx, const char *family, ClassFamilyRecord *record);
+
+int vql_OtlClGetSelector(MethodContext *ctx, const ValueCell *classId, const char *name,
+                         const ValueCell *scope, int kind, int switch1, int switch2,
+                         SelectorInfo **selector);
+int vql_OtlClFreeInheritinfo(MethodContext *ctx, SelectorInfo *selector);
+int vql_OtlClGetAllSelectors(MethodContext *ctx, const ValueCell *classId, int filter,
+                             InheritInfo **lists);
+int vql_OtlClGetOwnSelectors(MethodContext *ctx, const ValueCell *classId, int filter,
+                             InheritInfo **lists);
+int vql_OtlClFreeInheritinfoList(MethodContext *ctx, InheritInfo *lists);
+
+int vql_OtlGetOidvalinfo(MethodContext *ctx, int32_t count, OidValueInfo **info);
+// Item 0 of info takes the selector's position, size and flags.
+int vql_OtlPinOidvalinfo(MethodContext *ctx, const SelectorInfo *selector, int zero, OidValueInfo *info);
+// Reads the value at the position pinned in info (a class data item: the class's value).
+// 1183942 for a deleted instance, 1183808 when the value's declared class was deleted, the
+// access status of a refused read.
+int vql_OtlIsRefInsProp(MethodContext *ctx, const ValueCell *object, OidValueInfo *info,
+                        const SelectorInfo *selector, int zero, int zero2, ValueCell *value, int zero3);
+// 1 for the access statuses 1224864 to 1224869, else 0.
+int vql_OtlIsSecurityError(MethodContext *ctx, int32_t status);
+int vql_OtlFreeOid(MethodContext *ctx, ValueCell *value);
+int vql_OtlFreeOidvalinfo(MethodContext *ctx, OidValueInfo *info);
+
+// The schema of a collection's elements or of a tuple class {family, 1, N}; 1184078 for a bad
+// collection, 1183818 for a class that is no tuple class.
+int vql_OtlStGetSchema(MethodContext *ctx, const ValueCell *of, SchemaInfo **schema);
+int vql_OtlStGetPropNames(MethodContext *ctx, const ValueCell *of, NAMELIST **names);
+// The value information that each fetch of the collection's tuples refills; 1183753 for a
+// collection of no tuples.
+int vql_OtlStGetScanOidvalinfo(MethodContext *ctx, const ValueCell *collection, OidValueInfo **info);
+// A collection from a multi-valued field held inline; 1183753 for an item that holds none.
+int vql_OtlInner2Set(MethodContext *ctx, const ValueCell *elementClass, int classObjects,
+                     int32_t sizeHint, ValueInfoItem *item, ValueCell *collection);
+// The target's column description, or null (standin::setTargetColumns).
+int vql_OtlGetTargetTuple(MethodContext *ctx, ColumnDesc **columns);
+// The target's user tuple class (standin::setTargetUserTuple); 1184078 when none is set.
+int vql_OtlGetTargetUsrTuple(MethodContext *ctx, ValueCell *tupleClass);
+
+int vql_OtlStGetSokeyinfo(MethodContext *ctx, int32_t classCount, SortKeyInfo **keys);
+int vql_OtlStPinSokeyinfo(MethodContext *ctx, SortKeyInfo *keys, const ValueCell *classId,
+                          int32_t position, int zero, uint32_t flags, const uint8_t *typeParams,
+                          int32_t classIndex);
+int vql_OtlStOidSort(MethodContext *ctx, int zero, const ValueCell *collection, ValueCell keyClass,
+                     int32_t keySize, SortKeyInfo *keys, int32_t order, int zero2, ValueCell *result);
+// 1183753 for no key or more than 30.
+int vql_OtlStGetMuSokeyinfo(MethodContext *ctx, int32_t keyCount, int32_t classCount,
+                            MultiSortKeyInfo **keys);
+int vql_OtlStPinMuSokeyinfo(MethodContext *ctx, MultiSortKeyInfo *keys, ValueCell keyClass,
+                            int32_t keySize, int32_t order, int32_t position, int32_t keyIndex);
+int vql_OtlStMultiOidSort(MethodContext *ctx, int zero, const ValueCell *collection,
+                          MultiSortKeyInfo *keys, int zero2, ValueCell *result);
 
 #ifdef __cplusplus
 }

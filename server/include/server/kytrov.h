@@ -36,6 +36,27 @@ int vql_RvbStReg(MethodContext *ctx, ValueCell *collection);
 // Stand-in: options are set with standin::setDebugOption("boo/printset/isempty").
 int vql_RovwOptCheckDebug(MethodContext *ctx, const char *word, ...);
 
+// ---- names -------------------------------------------------------------------------------------
+//
+// The runtime's word lists are case-sensitive and start from these (standin::setReservedWords,
+// standin::setMethodWords): reserved "and class end from new not or select where vql_workCF
+// vql_trCF"; method words "end new self super".
+
+// The form of a name: the first of 6 empty (or null), 7 longer than 32 characters, 1 a character
+// other than a letter, a digit or "_", 2 a digit first; else 0. (3 to 5 are the server's own
+// faults, answered only when injected.)
+int vql_RovwCheckNameString(MethodContext *ctx, const char *name);
+// 1183745 for a reserved word, else 0.
+int vql_RovwCheckBadNameWord(MethodContext *ctx, const char *name);
+// Nonzero when a name is to be written quoted: a reserved word, or a method word.
+int vql_RovwCheckReservedWord(MethodContext *ctx, const char *name);
+int vql_RovwCheckMethodWord(MethodContext *ctx, const char *name);
+
+// The tuple class of a column description, found among those made before or made now (a system
+// tuple class numbered from 900); null when a column names no class. The cell answered stays
+// valid until the next call.
+const ValueCell *vql_RovvGenTupleClass(MethodContext *ctx, const ColumnDesc *columns, int zero);
+
 // The cells of NIL, TRUE and FALSE, copied whole into results.
 extern const ValueCell vql_NilOid;
 extern const ValueCell vql_TrueOid;
@@ -43,6 +64,8 @@ extern const ValueCell vql_FalseOid;
 
 // The code that vql_RvbErrArea reports and answers.
 enum { KYTROV_NO_AREA = 1193001 };
+// What vql_RovwCheckBadNameWord answers for a reserved word.
+enum { KYT_RESERVED_WORD = 1183745 };
 
 // ---- conversion ----------------------------------------------------------------------------------
 

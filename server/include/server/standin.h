@@ -80,7 +80,10 @@ void clearCalls();
 
 // ---- resources ---------------------------------------------------------------------------------
 
-enum class Resource { Scan, ClassInfo, SelectorInfo, ValueInfo, Iterator };
+// ClassInfo, SelectorInfo, InheritInfo (selector lists), OidList (class lists), ValueInfo (a
+// tuple's or a scan's value information), ProcObject (procedure objects) are the object table's
+// handed-out objects; Temporary counts the temporary collections it handed out that still exist.
+enum class Resource { Scan, ClassInfo, SelectorInfo, ValueInfo, Iterator, InheritInfo, OidList, ProcObject, Temporary };
 
 struct Counts {
   std::map<int, int> areaBlocks;  // blocks outstanding per pool

@@ -136,6 +136,11 @@ int vql_DateToString(const DateValue *date, char *buffer, int size, const Locale
 // text read. VALUELIB_YEAR_COMPLETED is a warning: the date is written.
 int vql_StringToDate(DateValue *out, const char *text, const LocaleRecord *locale, const char **rest);
 
+// The value library's report of a deleted instance met while reading a property: called with the
+// reporting site's location code, a per-site word and a 1664-byte scratch buffer. Stand-in:
+// journalled only; answers 0.
+int vql_Error2(int32_t location, int zero, int32_t *siteWord, int zero2, char *scratch);
+
 #ifdef __cplusplus
 }
 #endif
