@@ -1,6 +1,8 @@
 // The scene words of kythost scripts and the schema fixtures they load (scene.h).
 #include "scene.h"
 
+#include <server/schema.h>
+
 #include <dlfcn.h>
 
 #include <cctype>
@@ -185,6 +187,7 @@ std::span<const SceneWord> sceneWords() { return kSceneWords; }
 // Every schema fixture that @fixture loads: one row each.
 std::span<const Fixture> fixtures() {
   static const std::vector<Fixture> rows = {
+      {"hr", [](Host &, std::map<std::string, ValueCell> &) { standin::loadFixture("hr"); }},
   };
   return rows;
 }

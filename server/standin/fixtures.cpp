@@ -207,7 +207,8 @@ SchemaModel buildSystemModel() {
 bool loadFixture(std::string_view name) {
   for (const Fixture &f : kFixtures)
     if (name == f.name) {
-      f.build(editModel());
+      SchemaModel &m = editModel();
+      if (m.fixtures.insert(f.name).second) f.build(m);
       return true;
     }
   return false;

@@ -214,6 +214,7 @@ struct SchemaModel {
   int32_t nextProcedure = 1;
   int32_t nextGenerated = 900;  // system tuple classes made for column descriptions
   std::unordered_set<std::string> reservedWords, methodWords;  // the runtime's, case-sensitive
+  std::unordered_set<std::string> fixtures;  // those built in
   std::string sessionUser;
   std::string currentLongTransaction;
   std::vector<LongTransaction> longTransactions;
@@ -370,7 +371,8 @@ class Schema {
 
 // ---- fixtures and the scene ----------------------------------------------------------------------
 
-// Builds the named fixture into the world's model; false for a name that has none.
+// Builds the named fixture into the world's model (once: a fixture built in already stays as
+// it is); false for a name that has none.
 bool loadFixture(std::string_view name);
 std::vector<std::string> fixtureNames();
 
