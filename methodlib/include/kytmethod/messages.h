@@ -9,6 +9,7 @@ namespace kyt::msg {
 inline constexpr int32_t NotSupported = 1204433;         // method not supported
 inline constexpr int32_t OutOfRange = 1204503;           // count, position, step or length out of range
 inline constexpr int32_t NotAdded = 1204652;             // element not added (object table 1184115)
+inline constexpr int32_t NotConverted = 1204662;         // element not added to a converted collection (1184115)
 inline constexpr int32_t ValueNotAllowed = 1204653;      // argument value not allowed
 inline constexpr int32_t NoValue = 1204661;              // no value for MAX, MIN or AVERAGE
 inline constexpr int32_t ChangeRefused = 1204675;        // the object table refused the change
@@ -20,6 +21,8 @@ inline constexpr int32_t InvalidOperand = 1204996;       // second operand or va
 inline constexpr int32_t Overflow = 1204998;             // numeric overflow
 inline constexpr int32_t StringTooLong = 1205003;        // String result longer than 65,535
 inline constexpr int32_t NotAddedDuplicate = 1205006;    // element not added (object table 1184057)
+inline constexpr int32_t NoSuchProperty = 1205042;       // the class has no property of that name
+inline constexpr int32_t InstanceDeleted = 1205445;      // the instance read was deleted (object table 1183942)
 inline constexpr int32_t NoScanOpen = 1205011;           // no scan open
 inline constexpr int32_t ScanElementWarning = 1205163;   // warning: element read with a warning
 inline constexpr int32_t StringCutToArea = 1205169;      // warning: String cut to capacity-1
@@ -34,6 +37,7 @@ namespace kyt {
 // Source-file numbers of the report sites.
 namespace file {
 inline constexpr int Checks = 4;
+inline constexpr int ClassText = 5;
 inline constexpr int FileErrors = 10;
 inline constexpr int InstancePrint = 12;
 inline constexpr int Collections = 17;
