@@ -361,7 +361,7 @@ int squeeze(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Result
 // ---- searching --------------------------------------------------------------------------------------
 
 namespace {
-constexpr StatusRow kAddRows[] = {{KYT_ST_DUPLICATE, msg::NotAddedDuplicate}};
+constexpr StatusRow kAddRows[] = {{KYT_ST_DUPLICATE, msg::NotAddedDuplicate, KYT_HERE(kFile)}};
 
 // The next occurrence of n bytes at or after from, in linear time; null when there is none.
 const char *find(const char *s, size_t length, size_t from, const char *what, size_t n) {

@@ -9,8 +9,8 @@ int reportMapped(MethodContext *ctx, int32_t location, const char *name, int sta
   if (status == 0) return 0;
   for (const StatusRow &row : rows) {
     if (row.from != status) continue;
-    if (row.insert) return report(ctx, location, row.to, name, Str{row.insert});
-    return report(ctx, location, row.to, name);
+    if (row.insert) return report(ctx, row.location, row.to, name, Str{row.insert});
+    return report(ctx, row.location, row.to, name);
   }
   return report(ctx, location, status, name);
 }
@@ -33,21 +33,30 @@ constexpr int kFile = file::Collections;
 
 // Adds, appends and in-place adds share one mapping.
 constexpr StatusRow kAddRows[] = {
-    {KYT_ST_DUPLICATE, msg::NotAddedDuplicate},
-    {KYT_ST_NOT_ADDED, msg::NotAdded},
-    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
-    {KYT_ST_REFUSED, msg::ChangeRefused},
+    {KYT_ST_DUPLICATE, msg::NotAddedDuplicate, KYT_HERE(kFile)},
+    {KYT_ST_NOT_ADDED, msg::NotAdded, KYT_HERE(kFile)},
+    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
+    {KYT_ST_REFUSED, msg::ChangeRefused, KYT_HERE(kFile)},
 };
 constexpr StatusRow kRemoveRows[] = {
-    {KYT_ST_NOT_PRESENT, msg::NotPresent},
-    {KYT_ST_REFUSED, msg::ChangeRefused},
+    {KYT_ST_NOT_PRESENT, msg::NotPresent, KYT_HERE(kFile)},
+    {KYT_ST_REFUSED, msg::ChangeRefused, KYT_HERE(kFile)},
 };
 constexpr StatusRow kAlgebraRows[] = {
-    {KYT_ST_BAD_FIRST, msg::InvalidCollection},
-    {KYT_ST_BAD_SECOND, msg::InvalidOperand, "element"},
+    {KYT_ST_BAD_FIRST, msg::InvalidCollection, KYT_HERE(kFile)},
+    {KYT_ST_BAD_SECOND, msg::InvalidOperand, KYT_HERE(kFile), "element"},
 };
-constexpr StatusRow kCopyOfSecond[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidOperand, "element"}};
-constexpr StatusRow kSameRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidOperand, "values"}};
+constexpr StatusRow kCopyOfSecond[] = {
+    {KYT_ST_BAD_COLLECTION, msg::InvalidOperand, KYT_HERE(kFile), "element"},
+};
+constexpr StatusRow kSameRows[] = {
+    {KYT_ST_BAD_COLLECTION, msg::InvalidOperand, KYT_HERE(kFile), "values"},
+};
+// A bad receiver, or a bad second operand, as the whole-collection operations report them.
+constexpr StatusRow kBadReceiver[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)}};
+constexpr StatusRow kBadOperand[] = {
+    {KYT_ST_BAD_COLLECTION, msg::InvalidOperand, KYT_HERE(kFile), "element"},
+};
 
 // Width, size hint and whether the type parameters apply, of a new collection's elements.
 struct ElementLayout {
@@ -201,17 +210,19 @@ int combine(MethodContext *ctx, int32_t location, const char *name, AlgebraCall 
   return 0;
 }
 
-// The leftover scans of both operands; each operand without elements counts as empty.
-int closeBoth(MethodContext *ctx, const char *name, ValueCell *a, ValueCell *b, bool &aEmpty, bool &bEmpty) {
+// The leftover scans of both operands; each operand without elements counts as empty. A status
+// without a row is reported at the caller's location.
+int closeBoth(MethodContext *ctx, int32_t location, const char *name, ValueCell *a, ValueCell *b,
+              bool &aEmpty, bool &bEmpty) {
   aEmpty = isEmpty(a);
   bEmpty = isEmpty(b);
   bool none = false;
   if (!aEmpty) {
-    if (int st = closeLeftover(ctx, KYT_HERE(kFile), name, a, none, kBadReceiver)) return st;
+    if (int st = closeLeftover(ctx, location, name, a, none, kBadReceiver)) return st;
     aEmpty = none;
   }
   if (!bEmpty) {
-    if (int st = closeLeftover(ctx, KYT_HERE(kFile), name, b, none, kBadOperand)) return st;
+    if (int st = closeLeftover(ctx, location, name, b, none, kBadOperand)) return st;
     bEmpty = none;
   }
   return 0;
@@ -224,7 +235,7 @@ KYT_EXPORT int vql_RovINfSetUnion(MethodContext *ctx, ValueCell *a, ValueCell *b
   static constexpr const char *kName = "vql_RovINfSetUnion";
   if (isNil(a) || isNil(b)) return setNil(result), 0;
   bool aEmpty = false, bEmpty = false;
-  if (int st = closeBoth(ctx, kName, a, b, aEmpty, bEmpty)) return st;
+  if (int st = closeBoth(ctx, KYT_HERE(kFile), kName, a, b, aEmpty, bEmpty)) return st;
   ValueCell out{};
   if (aEmpty && bEmpty) return *result = emptyCell(), 0;
   if (aEmpty || bEmpty) {
@@ -242,7 +253,7 @@ KYT_EXPORT int vql_RovINfSetIntersection(MethodContext *ctx, ValueCell *a, Value
   static constexpr const char *kName = "vql_RovINfSetIntersection";
   if (isNil(a) || isNil(b)) return setNil(result), 0;
   bool aEmpty = false, bEmpty = false;
-  if (int st = closeBoth(ctx, kName, a, b, aEmpty, bEmpty)) return st;
+  if (int st = closeBoth(ctx, KYT_HERE(kFile), kName, a, b, aEmpty, bEmpty)) return st;
   if (aEmpty || bEmpty) return *result = emptyCell(), 0;
   return combine(ctx, KYT_HERE(kFile), kName, vql_OtlStIntersect, a, b, result);
 }

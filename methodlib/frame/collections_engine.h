@@ -12,21 +12,22 @@
 
 namespace kyt {
 
-// One row of a status mapping: the object table's status and the code reported for it, with
-// its string insert or none.
+// One row of a status mapping: the object table's status, the code reported for it at the row's
+// own site, and its string insert or none.
 struct StatusRow {
+  // Every row names its site: a row without one does not compile.
+  constexpr StatusRow(int32_t from_, int32_t to_, int32_t location_, const char *insert_ = nullptr)
+      : from(from_), to(to_), location(location_), insert(insert_) {}
   int32_t from;
   int32_t to;
-  const char *insert = nullptr;
+  int32_t location;
+  const char *insert;
 };
 
-// 0 for 0; otherwise reports the row's code for status, or status itself when no row has it.
+// 0 for 0; otherwise reports the row's code for status at the row's location, or status itself
+// at the caller's location when no row has it.
 int reportMapped(MethodContext *ctx, int32_t location, const char *name, int status,
                  std::span<const StatusRow> rows);
-
-// A bad receiver, or a bad second operand, as the whole-collection operations report them.
-inline constexpr StatusRow kBadReceiver[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection}};
-inline constexpr StatusRow kBadOperand[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidOperand, "element"}};
 
 using CloseScan = int (*)(MethodContext *, const ValueCell *);
 

@@ -9,7 +9,8 @@ namespace {
 constexpr int kOpenFile = file::DateScan;
 constexpr int kFile = file::SortHelpers;
 
-constexpr StatusRow kCloseRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection}};
+constexpr StatusRow kCloseRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)}};
+constexpr StatusRow kOpenRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kOpenFile)}};
 
 // The helpers' scan rule: CloseScan, a collection without elements answered by the caller.
 int closeFirst(MethodContext *ctx, int32_t location, const char *name, ValueCell *collection, bool &none) {
@@ -38,7 +39,7 @@ KYT_EXPORT int vql_RovINfOpenSet(MethodContext *ctx, ValueCell *collection, cons
   }
   // A collection without elements has nothing to scan: the printer finds the end at once.
   if (st == KYT_ST_NO_ELEMENTS) return 0;
-  return reportMapped(ctx, KYT_HERE(kOpenFile), name, st, kCloseRows);
+  return reportMapped(ctx, KYT_HERE(kOpenFile), name, st, kOpenRows);
 }
 
 KYT_EXPORT int vql_RovINfSortSet(MethodContext *ctx, ValueCell *collection, int order, int elementClass,

@@ -11,35 +11,36 @@ namespace {
 constexpr int kFile = file::Collections;
 
 constexpr StatusRow kOpenRows[] = {
-    {KYT_ST_SCAN_OPEN, msg::ScanAlreadyOpen},
-    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
+    {KYT_ST_SCAN_OPEN, msg::ScanAlreadyOpen, KYT_HERE(kFile)},
+    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
 };
 constexpr StatusRow kCloseRows[] = {
-    {KYT_ST_NO_SCAN, msg::NoScanOpen},
-    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
+    {KYT_ST_NO_SCAN, msg::NoScanOpen, KYT_HERE(kFile)},
+    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
 };
 constexpr StatusRow kReadRows[] = {
-    {KYT_ST_NO_SCAN_OPEN, msg::NoScanOpen},
+    {KYT_ST_NO_SCAN_OPEN, msg::NoScanOpen, KYT_HERE(kFile)},
     // The current element of a List (direction 6), when it has none: as GETELEMENT answers.
-    {KYT_ST_NO_CURRENT, msg::NoCurrentElement},
-    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
+    {KYT_ST_NO_CURRENT, msg::NoCurrentElement, KYT_HERE(kFile)},
+    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
 };
+constexpr StatusRow kBadReceiver[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)}};
 constexpr StatusRow kMaxMinRows[] = {
-    {KYT_ST_NO_ELEMENTS, msg::NoValue},
-    {KYT_ST_NO_VALUE, msg::NoValue},
-    {KYT_ST_NOT_ORDERED, msg::NotAggregable},
-    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
+    {KYT_ST_NO_ELEMENTS, msg::NoValue, KYT_HERE(kFile)},
+    {KYT_ST_NO_VALUE, msg::NoValue, KYT_HERE(kFile)},
+    {KYT_ST_NOT_ORDERED, msg::NotAggregable, KYT_HERE(kFile)},
+    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
 };
 constexpr StatusRow kSumRows[] = {
-    {KYT_ST_OVERFLOW, msg::Overflow},
-    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
+    {KYT_ST_OVERFLOW, msg::Overflow, KYT_HERE(kFile)},
+    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
 };
 constexpr StatusRow kAverageRows[] = {
-    {KYT_ST_OVERFLOW, msg::Overflow},
-    {KYT_ST_NO_ELEMENTS, msg::NoValue},
-    {KYT_ST_NO_VALUE, msg::NoAverage},
-    {KYT_ST_NOT_ORDERED, msg::NotAggregable},
-    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
+    {KYT_ST_OVERFLOW, msg::Overflow, KYT_HERE(kFile)},
+    {KYT_ST_NO_ELEMENTS, msg::NoValue, KYT_HERE(kFile)},
+    {KYT_ST_NO_VALUE, msg::NoAverage, KYT_HERE(kFile)},
+    {KYT_ST_NOT_ORDERED, msg::NotAggregable, KYT_HERE(kFile)},
+    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
 };
 
 // The width of the key the object table compares, by element class; -1 for a class without one.

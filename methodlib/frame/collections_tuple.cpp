@@ -6,8 +6,8 @@ namespace kyt {
 
 namespace {
 constexpr int kFile = file::TuplePrint;
-constexpr StatusRow kClassRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidOperand, "values"}};
-constexpr StatusRow kGenRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection}};
+constexpr StatusRow kClassRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidOperand, KYT_HERE(kFile), "values"}};
+constexpr StatusRow kGenRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)}};
 }  // namespace
 
 int genVoidTupleSet(MethodContext *ctx, const ValueCell *tuple, uint32_t kindFlags, int arraySize,

@@ -18,26 +18,30 @@ constexpr int kFile = file::Iterators;
 // A status the routine maps: the message reported for it, and whether the routine then returns
 // that message (returnsReported) or, as iterators do, the object table's status.
 struct IteratorRow {
+  constexpr IteratorRow(int32_t from_, int32_t to_, int32_t location_, bool returnsReported_ = false)
+      : from(from_), to(to_), location(location_), returnsReported(returnsReported_) {}
   int32_t from;
   int32_t to;
-  bool returnsReported = false;
+  int32_t location;  // the site of the row's report
+  bool returnsReported;
 };
 
-constexpr IteratorRow kIteratorRows[] = {{KYT_ST_BAD_ITERATOR, msg::BadIterator}};
+constexpr IteratorRow kIteratorRows[] = {{KYT_ST_BAD_ITERATOR, msg::BadIterator, KYT_HERE(kFile)}};
 constexpr IteratorRow kRefValRows[] = {
-    {KYT_ST_NO_SCAN_OPEN, msg::NoCurrentElement, true},
-    {KYT_ST_NO_CURRENT, msg::NoCurrentElement, true},
-    {KYT_ST_BAD_POSITION, msg::NoSuchPosition},
-    {KYT_ST_BAD_ITERATOR, msg::BadIterator},
+    {KYT_ST_NO_SCAN_OPEN, msg::NoCurrentElement, KYT_HERE(kFile), true},
+    {KYT_ST_NO_CURRENT, msg::NoCurrentElement, KYT_HERE(kFile), true},
+    {KYT_ST_BAD_POSITION, msg::NoSuchPosition, KYT_HERE(kFile)},
+    {KYT_ST_BAD_ITERATOR, msg::BadIterator, KYT_HERE(kFile)},
 };
 
-// 0 for 0; otherwise reports the row's message for status (status itself without a row).
+// 0 for 0; otherwise reports the row's message for status at the row's site (status itself, at
+// the caller's location, without a row).
 int answer(MethodContext *ctx, int32_t location, const char *name, int status,
            std::span<const IteratorRow> rows = kIteratorRows) {
   if (status == 0) return 0;
   for (const IteratorRow &row : rows)
     if (row.from == status) {
-      report(ctx, location, row.to, name);
+      report(ctx, row.location, row.to, name);
       return row.returnsReported ? row.to : status;
     }
   return report(ctx, location, status, name);

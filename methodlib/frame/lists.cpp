@@ -19,9 +19,15 @@ constexpr int kFile = file::Collections;
 // nothing more, warn and end with 0, or fail with code.
 enum class Then { Go, Stop, Warn, Fail };
 struct StepRow {
+  // Go and Stop report nothing; Warn and Fail name the site of their report.
+  constexpr StepRow(int32_t from_, Then then_) : from(from_), then(then_) {}
+  constexpr StepRow(int32_t from_, Then then_, int32_t code_, int32_t location_,
+                    const char *insert_ = nullptr)
+      : from(from_), then(then_), code(code_), location(location_), insert(insert_) {}
   int32_t from;
   Then then;
   int32_t code = 0;
+  int32_t location = 0;
   const char *insert = nullptr;
 };
 
@@ -30,7 +36,7 @@ struct Outcome {
   int status;
 };
 
-// A status without a row is reported as it came.
+// A row reports at its own site; a status without a row is reported as it came, at the caller's.
 Outcome outcome(MethodContext *ctx, int32_t location, const char *name, int status,
                 std::span<const StepRow> rows) {
   if (status == 0) return {true, 0};
@@ -39,10 +45,10 @@ Outcome outcome(MethodContext *ctx, int32_t location, const char *name, int stat
     switch (row.then) {
       case Then::Go: return {true, 0};
       case Then::Stop: return {false, 0};
-      case Then::Warn: warn(ctx, location, row.code, name); return {false, 0};
+      case Then::Warn: warn(ctx, row.location, row.code, name); return {false, 0};
       case Then::Fail:
-        if (row.insert) return {false, report(ctx, location, row.code, name, Str{row.insert})};
-        return {false, report(ctx, location, row.code, name)};
+        if (row.insert) return {false, report(ctx, row.location, row.code, name, Str{row.insert})};
+        return {false, report(ctx, row.location, row.code, name)};
     }
   }
   return {false, report(ctx, location, status, name)};
@@ -50,65 +56,67 @@ Outcome outcome(MethodContext *ctx, int32_t location, const char *name, int stat
 
 // Moving onto the element a change left behind.
 constexpr StepRow kMoveBack[] = {
-    {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd},
-    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
-    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
+    {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd, KYT_HERE(kFile)},
+    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
+    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
 };
 // After a removal: a list left without elements has nothing to be positioned on.
 constexpr StepRow kMoveBackAfterRemoval[] = {
     {KYT_ST_LIST_NO_ELEMENTS, Then::Stop},
-    {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd},
-    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
-    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
+    {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd, KYT_HERE(kFile)},
+    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
+    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
 };
 constexpr StepRow kInsertAt[] = {
     {KYT_ST_LIST_NO_ELEMENTS, Then::Go},
     {KYT_ST_END_OF_SCAN, Then::Go},
-    {KYT_ST_OUTSIDE_LIST, Then::Fail, msg::OutsideList, "position"},
-    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
-    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
+    {KYT_ST_OUTSIDE_LIST, Then::Fail, msg::OutsideList, KYT_HERE(kFile), "position"},
+    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
+    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
 };
 constexpr StepRow kInsert[] = {
-    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
-    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
-    {KYT_ST_REFUSED, Then::Fail, msg::ChangeRefused},
+    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
+    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
+    {KYT_ST_REFUSED, Then::Fail, msg::ChangeRefused, KYT_HERE(kFile)},
 };
 // Moving to the element to replace or remove: past either end nothing changes, and a list
 // without elements has every position past its end.
 constexpr StepRow kReplaceAt[] = {
-    {KYT_ST_LIST_NO_ELEMENTS, Then::Warn, msg::PastTheEnd},
-    {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd},
-    {KYT_ST_OUTSIDE_LIST, Then::Warn, msg::PastTheEnd},
-    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
-    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
+    {KYT_ST_LIST_NO_ELEMENTS, Then::Warn, msg::PastTheEnd, KYT_HERE(kFile)},
+    {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd, KYT_HERE(kFile)},
+    {KYT_ST_OUTSIDE_LIST, Then::Warn, msg::PastTheEnd, KYT_HERE(kFile)},
+    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
+    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
 };
 constexpr StepRow kRemoveAt[] = {
     {KYT_ST_LIST_NO_ELEMENTS, Then::Stop},
-    {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd},
-    {KYT_ST_OUTSIDE_LIST, Then::Warn, msg::PastTheEnd},
-    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
-    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
+    {KYT_ST_END_OF_SCAN, Then::Warn, msg::PastTheEnd, KYT_HERE(kFile)},
+    {KYT_ST_OUTSIDE_LIST, Then::Warn, msg::PastTheEnd, KYT_HERE(kFile)},
+    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
+    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
 };
 // Replacing or removing the current element when there is none changes nothing.
 constexpr StepRow kChangeCurrent[] = {
     {KYT_ST_NO_SCAN_OPEN, Then::Stop},
     {KYT_ST_NO_CURRENT, Then::Stop},
-    {KYT_ST_REFUSED, Then::Fail, msg::ChangeRefused},
+    {KYT_ST_REFUSED, Then::Fail, msg::ChangeRefused, KYT_HERE(kFile)},
 };
 constexpr StepRow kAppendRows[] = {
-    {KYT_ST_REFUSED, Then::Fail, msg::ChangeRefused},
-    {KYT_ST_BAD_COLLECTION, Then::Fail, msg::InvalidCollection},
+    {KYT_ST_REFUSED, Then::Fail, msg::ChangeRefused, KYT_HERE(kFile)},
+    {KYT_ST_BAD_COLLECTION, Then::Fail, msg::InvalidCollection, KYT_HERE(kFile)},
 };
 constexpr StepRow kAddRows[] = {
-    {KYT_ST_DUPLICATE, Then::Fail, msg::NotAddedDuplicate},
-    {KYT_ST_REFUSED, Then::Fail, msg::ChangeRefused},
+    {KYT_ST_DUPLICATE, Then::Fail, msg::NotAddedDuplicate, KYT_HERE(kFile)},
+    {KYT_ST_REFUSED, Then::Fail, msg::ChangeRefused, KYT_HERE(kFile)},
 };
 constexpr StepRow kCloseRows[] = {
     {KYT_ST_NO_SCAN, Then::Go},
     {KYT_ST_NO_ELEMENTS, Then::Go},
-    {KYT_ST_BAD_COLLECTION, Then::Fail, msg::InvalidCollection},
+    {KYT_ST_BAD_COLLECTION, Then::Fail, msg::InvalidCollection, KYT_HERE(kFile)},
 };
-constexpr StepRow kCountRows[] = {{KYT_ST_BAD_COLLECTION, Then::Fail, msg::InvalidCollection}};
+constexpr StepRow kCountRows[] = {
+    {KYT_ST_BAD_COLLECTION, Then::Fail, msg::InvalidCollection, KYT_HERE(kFile)},
+};
 
 // ---- helpers --------------------------------------------------------------------------------------
 
@@ -124,12 +132,12 @@ void writeBack(const ValueCell &copy, ValueCell *list, ValueCell *result) {
   *result = copy;
 }
 
-// 0 with the value of a required, non-negative Integer argument, or the code reported.
-int positionArg(MethodContext *ctx, int32_t location, const char *name, const ValueCell *arg,
-                const char *nilName, const char *rangeName, int32_t &value) {
-  if (int st = requireArg(ctx, location, name, arg, nilName)) return st;
+// 0 with the value of a non-negative Integer argument, or 1204503 reported with its name. Its
+// callers test it for NIL first, each check at a site of its own.
+int nonNegative(MethodContext *ctx, int32_t location, const char *name, const ValueCell *arg,
+                const char *argName, int32_t &value) {
   value = intArg(arg);
-  if (value < 0) return report(ctx, location, msg::OutOfRange, name, Str{rangeName});
+  if (value < 0) return report(ctx, location, msg::OutOfRange, name, Str{argName});
   return 0;
 }
 
@@ -174,10 +182,10 @@ ArrayLayout arrayLayoutOf(uint16_t family, int32_t cls) {
 
 // The conversion of a NEWARRAY fill value to its Decimal type.
 constexpr StepRow kConvertRows[] = {
-    {KYTROV_NOT_A_NUMBER, Then::Fail, msg::ValueNotAllowed, "value"},
-    {KYTROV_NOT_CONVERTIBLE, Then::Fail, msg::ValueNotAllowed, "value"},
-    {KYTROV_OUT_OF_RANGE, Then::Fail, msg::FillOutOfRange, "value"},
-    {KYTROV_INVALID_VALUE, Then::Fail, msg::InvalidOperand, "value"},
+    {KYTROV_NOT_A_NUMBER, Then::Fail, msg::ValueNotAllowed, KYT_HERE(kFile), "value"},
+    {KYTROV_NOT_CONVERTIBLE, Then::Fail, msg::ValueNotAllowed, KYT_HERE(kFile), "value"},
+    {KYTROV_OUT_OF_RANGE, Then::Fail, msg::FillOutOfRange, KYT_HERE(kFile), "value"},
+    {KYTROV_INVALID_VALUE, Then::Fail, msg::InvalidOperand, KYT_HERE(kFile), "value"},
 };
 
 // A Decimal made for the call only: its header and digits go back to the result pool.
@@ -314,7 +322,8 @@ KYT_EXPORT int vql_RovINfSetInsert(MethodContext *ctx, ValueCell *list, ValueCel
     if (mode == 1) origin = 0;
     if (mode == 2) origin = 1;
     if (mode == 3) {
-      if (int st = positionArg(ctx, KYT_HERE(kFile), kName, position, "position", "position", at)) return st;
+      if (int st = requireArg(ctx, KYT_HERE(kFile), kName, position, "position")) return st;
+      if (int st = nonNegative(ctx, KYT_HERE(kFile), kName, position, "position", at)) return st;
       if (count == 0 && at != 0) return report(ctx, KYT_HERE(kFile), msg::OutsideList, kName, Str{"position"});
       origin = 0;
       offset = at;
@@ -356,7 +365,8 @@ KYT_EXPORT int vql_RovINfSetReplaceCurrent(MethodContext *ctx, ValueCell *list, 
   int32_t word = 0;
   if (atPosition) {
     int32_t at = 0;
-    if (int st = positionArg(ctx, KYT_HERE(kFile), kName, position, "position", "position", at)) return st;
+    if (int st = requireArg(ctx, KYT_HERE(kFile), kName, position, "position")) return st;
+    if (int st = nonNegative(ctx, KYT_HERE(kFile), kName, position, "position", at)) return st;
     // Positions count from the head, as for insertion and reading.
     const Outcome o = outcome(ctx, KYT_HERE(kFile), kName, move(ctx, &copy, 0, at, &word), kReplaceAt);
     if (!o.go) return o.status;
@@ -384,7 +394,8 @@ KYT_EXPORT int vql_RovINfSetRemoveElement(MethodContext *ctx, ValueCell *list, V
       int32_t count = 0;
       if (int st = countOf(ctx, KYT_HERE(kFile), kName, &copy, count)) return st;
       if (count == 0) return report(ctx, KYT_HERE(kFile), msg::NothingToRemove, kName, Str{"removeElementAt"});
-      if (int st = positionArg(ctx, KYT_HERE(kFile), kName, position, "pos", "position", offset)) return st;
+      if (int st = requireArg(ctx, KYT_HERE(kFile), kName, position, "pos")) return st;
+      if (int st = nonNegative(ctx, KYT_HERE(kFile), kName, position, "position", offset)) return st;
     }
     // Positions count from the head, as for insertion and reading.
     const Outcome o = outcome(ctx, KYT_HERE(kFile), kName, move(ctx, &copy, origin, offset, &word), kRemoveAt);
@@ -423,10 +434,10 @@ constexpr ListMove kListMoves[] = {
 constexpr StepRow kListOpeRows[] = {
     {KYT_ST_LIST_NO_ELEMENTS, Then::Stop},
     {KYT_ST_END_OF_SCAN, Then::Stop},
-    {KYT_ST_BAD_COLLECTION, Then::Fail, msg::InvalidCollection},
-    {KYT_ST_OUTSIDE_LIST, Then::Fail, msg::OutsideList},
-    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
-    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
+    {KYT_ST_BAD_COLLECTION, Then::Fail, msg::InvalidCollection, KYT_HERE(kFile)},
+    {KYT_ST_OUTSIDE_LIST, Then::Fail, msg::OutsideList, KYT_HERE(kFile)},
+    {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
+    {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
 };
 
 }  // namespace
@@ -444,7 +455,8 @@ KYT_EXPORT int vql_RovINfListOpe(MethodContext *ctx, ValueCell *list, ValueCell 
   int32_t offset = m.fixedOffset;
   if (m.argument) {
     int32_t n = 0;
-    if (int st = positionArg(ctx, KYT_HERE(kFile), kName, argument, m.argument, m.argument, n)) return st;
+    if (int st = requireArg(ctx, KYT_HERE(kFile), kName, argument, m.argument)) return st;
+    if (int st = nonNegative(ctx, KYT_HERE(kFile), kName, argument, m.argument, n)) return st;
     offset = m.sign * n;
   }
   const int st = move(ctx, list, m.origin, offset);
@@ -462,15 +474,16 @@ KYT_EXPORT int vql_RovINfListGet(MethodContext *ctx, ValueCell *list, ResultArea
   int direction = 6;
   int32_t at = 0;
   if (atPosition) {
-    if (int st = positionArg(ctx, KYT_HERE(kFile), kName, position, "position", "position", at)) return st;
+    if (int st = requireArg(ctx, KYT_HERE(kFile), kName, position, "position")) return st;
+    if (int st = nonNegative(ctx, KYT_HERE(kFile), kName, position, "position", at)) return st;
     direction = 5;
     ++at;  // the object table counts from 1
   }
   constexpr StepRow kGetRows[] = {
       {KYT_ST_NO_ELEMENTS, Then::Stop},
       {KYT_ST_END_OF_SCAN, Then::Stop},
-      {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement},
-      {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement},
+      {KYT_ST_NO_SCAN_OPEN, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
+      {KYT_ST_NO_CURRENT, Then::Fail, msg::NoCurrentElement, KYT_HERE(kFile)},
   };
   ValueCell element{};
   const int st = vql_OtlStGet(ctx, list, area, &element, direction, at);

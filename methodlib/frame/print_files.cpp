@@ -70,12 +70,17 @@ KYT_EXPORT int vql_RovINfFileReadStatus(MethodContext *ctx, const char *methodNa
 
 KYT_EXPORT void vql_RovINfFileError(MethodContext *ctx, const char *methodName, int code,
                                     const char *text1, const char *text2) {
+  // Each code is reported at a site of its own.
   switch (code) {
     case msg::FileNotOpenForUse:
+      report(ctx, KYT_HERE(kFile), code, methodName, Str{text1});
+      return;
     case msg::FileNameRefused:
       report(ctx, KYT_HERE(kFile), code, methodName, Str{text1});
       return;
     case msg::FileWrongMode:
+      report(ctx, KYT_HERE(kFile), code, methodName, Str{text1}, Str{text2});
+      return;
     case msg::FileNotOpen:
       report(ctx, KYT_HERE(kFile), code, methodName, Str{text1}, Str{text2});
       return;

@@ -19,7 +19,7 @@ constexpr const char *kName = "vql_RovINfPrintSet";
 
 using F = ElementForm;
 
-constexpr StatusRow kOpenRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection}};
+constexpr StatusRow kOpenRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)}};
 
 void printEmpty(MethodContext *ctx, Sink &out, const ValueCell *collection) {
   char mark[48];

@@ -22,7 +22,7 @@ constexpr int kCut = -1;
 
 using F = ElementForm;
 
-constexpr StatusRow kOpenRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection}};
+constexpr StatusRow kOpenRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)}};
 
 // Room kept behind every element for the closing text.
 constexpr int kReserve = 2;

@@ -70,9 +70,9 @@ TEST_F(Scenes, EachWordSetsTheSceneOfTheCallsAfterIt) {
        "@fault none\n"
        "VQL_MTD_INTEGER_IS_COUNT SET{1, 2}\n",
        "line 2: VQL_MTD_INTEGER_IS_COUNT -> status 1204990\n"
-       "  report: E 1204990 collection object invalid [vql_RovINfSetCount] @10170174\n"
+       "  report: E 1204990 collection object invalid [vql_RovINfSetCount] @10170056\n"
        "line 3: VQL_MTD_INTEGER_IS_COUNT -> status 1204990\n"
-       "  report: E 1204990 collection object invalid [vql_RovINfSetCount] @10170174\n"
+       "  report: E 1204990 collection object invalid [vql_RovINfSetCount] @10170056\n"
        "line 4: VQL_MTD_INTEGER_IS_HASELEMENT -> status 0\n"
        "  result: TRUE\n"
        "line 6: VQL_MTD_INTEGER_IS_COUNT -> status 0\n"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host.h"
+#include "report_sites.h"
 
 namespace kythost {
 // Parameterised tests name a catalogue row by its exported name.
@@ -20,6 +21,7 @@ inline kythost::Host &host() {
 
 inline void expectKept(const kythost::CallResult &r) {
   for (const auto &v : r.violations) ADD_FAILURE() << "invariant broken: " << v;
+  logReportSites(r);
 }
 
 // The checked call: every invariant is asserted, then the outcome is the test's to check.
