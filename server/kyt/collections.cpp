@@ -610,7 +610,7 @@ int vql_OtlStSort(MethodContext *, int, const ValueCell *collection, ValueCell, 
   StoredCollection &to = newLike(*from, from->kind, &cell);
   from = standin::findCollection(*collection);
   to.elements.reserve(from->elements.size());
-  for (uint32_t i : standin::sortedOrder(*from, order == 2)) to.elements.append(from->elements, i);
+  standin::appendSorted(*from, order == 2, to.elements);
   standin::dropIndex(to);
   *result = cell;
   return 0;

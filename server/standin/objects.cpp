@@ -271,13 +271,6 @@ void dropIndex(StoredCollection &c) {
 
 namespace {
 
-// The big-endian word of a text's first 8 bytes, zero-padded: words compare as the bytes do.
-uint64_t leadingWord(std::string_view text) {
-  uint64_t word = 0;
-  for (size_t i = 0; i < 8; ++i) word = word << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
-  return word;
-}
-
 // The 32-bit ordinal of a Short, Integer or Boolean payload.
 int32_t smallOrdinal(uint16_t cls, uint32_t payload) {
   switch (cls) {
@@ -286,6 +279,53 @@ int32_t smallOrdinal(uint16_t cls, uint32_t payload) {
     default: return static_cast<int32_t>(payload);
   }
 }
+
+// The key, made unsigned, above the position in one word, sorted: one word sorts as fast as it
+// gets. Descending complements the key, so that equal keys keep their positions' order.
+std::vector<uint64_t> sortedWords(std::span<const uint32_t> payloads, uint16_t cls, bool descending) {
+  std::vector<uint64_t> words(payloads.size());
+  for (size_t i = 0; i < payloads.size(); ++i) {
+    uint32_t key = static_cast<uint32_t>(smallOrdinal(cls, payloads[i])) ^ 0x80000000u;
+    if (descending) key = ~key;
+    words[i] = static_cast<uint64_t>(key) << 32 | i;
+  }
+  std::stable_sort(words.begin(), words.end());
+  return words;
+}
+
+// A text with its first 16 bytes as two big-endian words, zero-padded: the words compare as the
+// bytes do, and most comparisons end there without reading the text itself.
+struct Text {
+  uint64_t lead[2];
+  const char *bytes;
+  uint32_t size;
+  uint32_t at;
+};
+constexpr size_t kLead = sizeof(Text::lead);
+
+std::vector<Text> sortedTexts(const ElementStore &elements, bool descending) {
+  std::vector<Text> texts(elements.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string_view b = elements[i].body;
+    Text &t = texts[i];
+    t = {{0, 0}, b.data(), static_cast<uint32_t>(b.size()), static_cast<uint32_t>(i)};
+    for (size_t k = 0; k < kLead; ++k)
+      t.lead[k / 8] = t.lead[k / 8] << 8 | (k < b.size() ? static_cast<uint8_t>(b[k]) : 0);
+  }
+  std::stable_sort(texts.begin(), texts.end(), [descending](const Text &a, const Text &b) {
+    int cmp = a.lead[0] != b.lead[0] ? (a.lead[0] < b.lead[0] ? -1 : 1)
+              : a.lead[1] != b.lead[1] ? (a.lead[1] < b.lead[1] ? -1 : 1)
+                                       : 0;
+    if (cmp == 0 && a.size > kLead && b.size > kLead)
+      cmp = std::string_view(a.bytes + kLead, a.size - kLead).compare(std::string_view(b.bytes + kLead, b.size - kLead));
+    if (cmp == 0) cmp = a.size < b.size ? -1 : (b.size < a.size ? 1 : 0);
+    return descending ? cmp > 0 : cmp < 0;
+  });
+  return texts;
+}
+
+bool isSmallOrdinal(uint16_t cls) { return cls == KYT_SHORT || cls == KYT_INTEGER || cls == KYT_BOOLEAN; }
+bool isText(uint16_t cls) { return cls == KYT_STRING || cls == KYT_BYTESEQUENCE; }
 
 }  // namespace
 
@@ -308,17 +348,9 @@ std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
   };
   const uint16_t cls = c.elements[0].cell.classNumber;
   int64_t probe = 0;
-  if (const auto payloads = c.elements.payloads(cls);
-      !payloads.empty() && (cls == KYT_SHORT || cls == KYT_INTEGER || cls == KYT_BOOLEAN)) {
-    // The key, made unsigned, above the position in one word: one word sorts as fast as it gets.
-    std::vector<uint64_t> packed(n);
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t key = static_cast<uint32_t>(smallOrdinal(cls, payloads[i])) ^ 0x80000000u;
-      if (descending) key = ~key;
-      packed[i] = static_cast<uint64_t>(key) << 32 | i;
-    }
-    std::stable_sort(packed.begin(), packed.end());
-    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(packed[i]);
+  if (const auto payloads = c.elements.payloads(cls); !payloads.empty() && isSmallOrdinal(cls)) {
+    const std::vector<uint64_t> words = sortedWords(payloads, cls, descending);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(words[i]);
   } else if (cls == KYT_FLOAT || cls == KYT_REAL) {
     // NaN has no place among the numbers: it sorts after every one (before, descending), so that
     // the order stays a strict weak one.
@@ -330,24 +362,8 @@ std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
     int scale = 0;
     for (const StoredElement e : c.elements) scale = std::max(scale, decimalOf(e.body).scale);
     byKeys([scale](const StoredElement &e) { return scaledTo(decimalOf(e.body), scale); });
-  } else if (cls == KYT_STRING || cls == KYT_BYTESEQUENCE) {
-    // The leading word decides most comparisons without touching the bytes.
-    struct Text {
-      uint64_t lead;
-      std::string_view bytes;
-      uint32_t at;
-    };
-    std::vector<Text> texts(n);
-    for (size_t i = 0; i < n; ++i) {
-      const std::string_view b = c.elements[i].body;
-      texts[i] = {leadingWord(b), b, static_cast<uint32_t>(i)};
-    }
-    std::stable_sort(texts.begin(), texts.end(), [descending](const Text &a, const Text &b) {
-      int cmp = a.lead < b.lead ? -1 : (b.lead < a.lead ? 1 : 0);
-      if (cmp == 0 && a.bytes.size() > 8 && b.bytes.size() > 8) cmp = a.bytes.substr(8).compare(b.bytes.substr(8));
-      if (cmp == 0) cmp = a.bytes.size() < b.bytes.size() ? -1 : (b.bytes.size() < a.bytes.size() ? 1 : 0);
-      return descending ? cmp > 0 : cmp < 0;
-    });
+  } else if (isText(cls)) {
+    const std::vector<Text> texts = sortedTexts(c.elements, descending);
     for (size_t i = 0; i < n; ++i) order[i] = texts[i].at;
   } else if (ordinalOf(c.elements[0], probe)) {
     byKeys([](const StoredElement &e) {
@@ -361,6 +377,36 @@ std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
     });
   }
   return order;
+}
+
+void appendSorted(const StoredCollection &c, bool descending, ElementStore &to) {
+  if (c.elements.empty()) return;
+  StoredElement e{c.elements[0].cell, {}};
+  const uint16_t cls = e.cell.classNumber;
+  if (const auto payloads = c.elements.payloads(cls); !payloads.empty() && cls == KYT_INTEGER) {
+    // An Integer's key is its payload: the sorted words give back the elements themselves.
+    for (const uint64_t word : sortedWords(payloads, cls, descending)) {
+      const uint32_t key = static_cast<uint32_t>(word >> 32);
+      e.cell.payload.u = (descending ? ~key : key) ^ 0x80000000u;
+      to.push_back(e);
+    }
+    return;
+  }
+  if (isText(cls) && c.elements.holdsTexts(cls)) {
+    // So is a short text's: one whole in its leading words is not read again.
+    char bytes[kLead];
+    for (const Text &t : sortedTexts(c.elements, descending)) {
+      if (t.size > kLead) {
+        to.push_back(c.elements[t.at]);
+        continue;
+      }
+      for (size_t k = 0; k < t.size; ++k) bytes[k] = static_cast<char>(t.lead[k / 8] >> (56 - 8 * (k % 8)));
+      e.body = std::string_view(bytes, t.size);
+      to.push_back(e);
+    }
+    return;
+  }
+  for (const uint32_t at : sortedOrder(c, descending)) to.append(c.elements, at);
 }
 
 ValueCell elementCell(const StoredElement &e, BodyKeeper keep, void *context) {

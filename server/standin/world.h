@@ -98,6 +98,8 @@ class ElementStore {
   // The 32-bit payloads, one per element, when the store holds elements of class cls that way;
   // empty otherwise.
   std::span<const uint32_t> payloads(uint16_t cls) const;
+  // Whether the store holds elements of class cls as texts: each with the same cell, but its bytes.
+  bool holdsTexts(uint16_t cls) const { return layout_ == Layout::Texts && cls_ == cls; }
 
  private:
   enum class Layout : uint8_t { Unset, Payloads, Bodies, Texts, Cells };
@@ -287,6 +289,8 @@ void dropIndex(StoredCollection &c);
 // The elements' positions in the order of the element class (compareElements), equal elements
 // in their stored order.
 std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending);
+// The elements of c in that order, added to the end of to.
+void appendSorted(const StoredCollection &c, bool descending, ElementStore &to);
 
 // The element as a cell whose body lives in storage the caller keeps (see kyt.h for the rules
 // of the result pool and the caller's area).
