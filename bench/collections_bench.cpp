@@ -1,8 +1,15 @@
-// The collection engine through the library's exported operations, on Integer and String
-// collections of 10^3 to 10^6 elements, each beside a baseline of the same work on
-// std::unordered_set, std::vector and std::sort in the same run.
+// The collection engine on Integer and String collections of 10^3 to 10^6 elements, measured
+// three ways in the same run:
 //
-// Library benchmarks are named Engine/OPERATION/Class/n, baselines Baseline/OPERATION/Class/n.
+//   Engine/OP/Class/n    the library's exported operation, which calls the stand-in
+//   Bare/OP/Class/n      the object-table calls that the operation makes, made straight to the
+//                        stand-in: Engine over Bare is the library's own cost
+//   Baseline/OP/Class/n  the same work on std::unordered_set, std::vector and std::stable_sort:
+//                        Bare over Baseline is the stand-in's
+//
+// Before it is timed, Bare must make the calls that Engine makes, in the same order, with the same
+// result. At the end a table gives both ratios at 10^6 and the growth of each way from 10^5 to
+// 10^6, from the least time of each benchmark (--benchmark_repetitions=N steadies them).
 #include <benchmark/benchmark.h>
 #include <kytmethod/collections.h>
 #include <server/kyt.h>
@@ -10,10 +17,17 @@
 #include <server/standin.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <numeric>
+#include <ostream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host.h"
 
@@ -32,10 +46,29 @@ F *op(const char *name) {
 }
 #define OP(name) op<decltype(::name)>(#name)
 
+// The library's operations, found once.
+struct Engine {
+  decltype(&::vql_RovINfSetDirectAdd) directAdd = OP(vql_RovINfSetDirectAdd);
+  decltype(&::vql_RovINfSetUnion) onion = OP(vql_RovINfSetUnion);
+  decltype(&::vql_RovINfSetIntersection) meet = OP(vql_RovINfSetIntersection);
+  decltype(&::vql_RovINfSetDifference) differ = OP(vql_RovINfSetDifference);
+  decltype(&::vql_RovINfSetMember) member = OP(vql_RovINfSetMember);
+  decltype(&::vql_RovINfSetUnique) unique = OP(vql_RovINfSetUnique);
+  decltype(&::vql_RovINfSetSort) sort = OP(vql_RovINfSetSort);
+  decltype(&::vql_RovINfSetCount) count = OP(vql_RovINfSetCount);
+  decltype(&::vql_RovINfSetMaxMin) maxMin = OP(vql_RovINfSetMaxMin);
+  decltype(&::vql_RovINfSetSum) sum = OP(vql_RovINfSetSum);
+};
+const Engine &engine() {
+  static const Engine *e = new Engine();
+  return *e;
+}
+
 MethodContext *ctx() { return standin::context(); }
 
 // Element i: distinct values in no particular order; Strings of 12 to 14 characters.
 int32_t intValue(int64_t i) { return static_cast<int32_t>((static_cast<uint64_t>(i) * 2654435761u) % 2147483647u); }
+int32_t small(int64_t i) { return static_cast<int32_t>(i % 1000); }
 std::string stringValue(int64_t i) { return "key-" + std::to_string(intValue(i)); }
 
 // Cells of elements from..to-1, with the texts they point at.
@@ -63,9 +96,153 @@ Cells cellsOf(bool strings, int64_t from, int64_t to, int32_t (*value)(int64_t) 
   return c;
 }
 
-ValueCell collection(uint32_t kind, bool strings, const Cells &c) {
-  return standin::makeCollection(kind, KYT_SYSTEM_FAMILY, strings ? KYT_STRING : KYT_INTEGER, c.cells);
+// What one operation works on.
+struct Operands {
+  bool strings = false;
+  Cells added;               // DIRECTADD: the values added to a
+  ValueCell a{}, b{}, part{};
+  ValueCell collection(uint32_t kind, const Cells &c) const {
+    return standin::makeCollection(kind, KYT_SYSTEM_FAMILY, strings ? KYT_STRING : KYT_INTEGER, c.cells);
+  }
+  int elementClass() const { return strings ? KYT_STRING : KYT_INTEGER; }
+};
+
+// a holds 0..n-1, b holds n/2..3n/2-1 (half of each meets the other), part 0..n/2-1.
+void buildAlgebra(Operands &o, int64_t n) {
+  o.a = o.collection(KYT_SET, cellsOf(o.strings, 0, n));
+  o.b = o.collection(KYT_SET, cellsOf(o.strings, n / 2, n / 2 + n));
+  o.part = o.collection(KYT_SET, cellsOf(o.strings, 0, n / 2));
 }
+void buildDirectAdd(Operands &o, int64_t n) { o.added = cellsOf(o.strings, 0, n); }
+void buildTwice(Operands &o, int64_t n) {
+  Cells twice = cellsOf(o.strings, 0, n / 2);
+  const Cells again = cellsOf(o.strings, 0, n / 2);
+  twice.cells.insert(twice.cells.end(), again.cells.begin(), again.cells.end());
+  o.a = o.collection(KYT_BAG, twice);
+}
+void buildBag(Operands &o, int64_t n) { o.a = o.collection(KYT_BAG, cellsOf(o.strings, 0, n)); }
+void buildSmall(Operands &o, int64_t n) { o.a = o.collection(KYT_BAG, cellsOf(o.strings, 0, n, small)); }
+
+int closeScan(ValueCell *c) { return vql_OtlStCloseScanNoErrMsg(ctx(), c); }
+int elementClassOf(ValueCell *c) {
+  ValueCell cls{};
+  return vql_OtlStGetClass(ctx(), c, &cls);
+}
+
+using Body = int (*)(Operands &, ValueCell &result);
+
+// One operation: its operands, the library's call, and the object-table calls the library makes
+// for it, in its order. DIRECTADD adds to a new empty Set in each run, and that Set is its result.
+struct Operation {
+  const char *name;
+  void (*build)(Operands &, int64_t n);
+  Body engine;
+  Body bare;
+  bool makesCollection;
+  bool integersOnly = false;
+  bool newReceiver = false;
+};
+
+const Operation kOperations[] = {
+    {"DIRECTADD", buildDirectAdd,
+     [](Operands &o, ValueCell &r) {
+       ValueCell isUnique = vql_FalseOid;
+       int st = 0;
+       for (const ValueCell &v : o.added.cells) {
+         ValueCell element = v;
+         st |= engine().directAdd(ctx(), &o.a, &element, 0, nullptr, KYT_SET, 0, &isUnique);
+       }
+       r = o.a;
+       return st;
+     },
+     [](Operands &o, ValueCell &r) {
+       int st = 0;
+       for (const ValueCell &v : o.added.cells) {
+         ValueCell target = o.a;
+         closeScan(&target);
+         st |= vql_OtlStAddVal(ctx(), &target, &v, 0);
+       }
+       r = o.a;
+       return st;
+     },
+     true, false, true},
+    {"UNION", buildAlgebra,
+     [](Operands &o, ValueCell &r) { return engine().onion(ctx(), &o.a, &o.b, &r, KYT_SET); },
+     [](Operands &o, ValueCell &r) {
+       closeScan(&o.a);
+       closeScan(&o.b);
+       elementClassOf(&o.b);
+       return vql_OtlStUnion(ctx(), 0, &o.a, &o.b, 0, &r);
+     },
+     true},
+    {"INTERSECT", buildAlgebra,
+     [](Operands &o, ValueCell &r) { return engine().meet(ctx(), &o.a, &o.b, &r); },
+     [](Operands &o, ValueCell &r) {
+       closeScan(&o.a);
+       closeScan(&o.b);
+       elementClassOf(&o.b);
+       return vql_OtlStIntersect(ctx(), 0, &o.a, &o.b, 0, &r);
+     },
+     true},
+    {"DIFFER", buildAlgebra,
+     [](Operands &o, ValueCell &r) { return engine().differ(ctx(), &o.a, &o.b, &r, KYT_SET); },
+     [](Operands &o, ValueCell &r) {
+       closeScan(&o.a);
+       closeScan(&o.b);
+       elementClassOf(&o.b);
+       return vql_OtlStDiff(ctx(), 0, &o.a, &o.b, 0, &r);
+     },
+     true},
+    {"HASSUBSET", buildAlgebra,
+     [](Operands &o, ValueCell &r) { return engine().member(ctx(), &o.a, &o.part, &r, 1, 1, 0); },
+     [](Operands &o, ValueCell &r) {
+       elementClassOf(&o.part);
+       int contained = 0;
+       const int st = vql_OtlStSubset(ctx(), &o.a, &o.part, &contained);
+       r = contained ? vql_TrueOid : vql_FalseOid;
+       closeScan(&o.part);
+       return st;
+     },
+     false},
+    {"UNIQUE", buildTwice,
+     [](Operands &o, ValueCell &r) { return engine().unique(ctx(), &o.a, &r); },
+     [](Operands &o, ValueCell &r) { return vql_OtlStUnique(ctx(), 0, &o.a, 0, &r); },
+     true},
+    {"SORT", buildBag,
+     [](Operands &o, ValueCell &r) {
+       ValueCell order{KYT_SYSTEM_FAMILY, KYT_INTEGER, 0, {}};
+       order.payload.i = 1;
+       return engine().sort(ctx(), &o.a, &order, o.elementClass(), &r);
+     },
+     [](Operands &o, ValueCell &r) {
+       closeScan(&o.a);
+       ValueCell key{KYT_SYSTEM_FAMILY, KYT_CLASS_OBJECT, 0, {}};
+       key.payload.i = o.elementClass();
+       return vql_OtlStSort(ctx(), 0, &o.a, key, o.strings ? 0 : 4, 1, 1, 0, &r);
+     },
+     true},
+    {"COUNT", buildBag,
+     [](Operands &o, ValueCell &r) { return engine().count(ctx(), &o.a, &r); },
+     [](Operands &o, ValueCell &r) {
+       closeScan(&o.a);
+       return vql_OtlStCount(ctx(), &o.a, &r);
+     },
+     false},
+    {"MAX", buildBag,
+     [](Operands &o, ValueCell &r) { return engine().maxMin(ctx(), &o.a, nullptr, 1, &r); },
+     [](Operands &o, ValueCell &r) {
+       closeScan(&o.a);
+       return vql_OtlStMax(ctx(), &o.a, 1, nullptr, &r);
+     },
+     false},
+    {"SUM", buildSmall,
+     [](Operands &o, ValueCell &r) { return engine().sum(ctx(), &o.a, nullptr, KYT_INTEGER, &r); },
+     [](Operands &o, ValueCell &r) {
+       closeScan(&o.a);
+       return vql_OtlStSum(ctx(), &o.a, 1, nullptr, &r);
+     },
+     false, true},
+};
 
 // Takes back what one run of an operation left: its new collection, blocks and journal.
 void tidy(ValueCell &result) {
@@ -75,15 +252,47 @@ void tidy(ValueCell &result) {
   standin::clearReports();
 }
 
-// An operation that makes a collection is tidied after each run, outside the timing; the others
-// leave only the journal and perhaps a result body, taken back every few thousand runs.
-template <class Body>
-void timed(benchmark::State &state, bool makesCollection, Body body) {
+void newReceiver(const Operation &op, Operands &o) {
+  if (op.newReceiver) o.a = o.collection(KYT_SET, Cells{});
+}
+
+// The calls and the result of one run, as text.
+std::string outcome(const Operation &op, Operands &o, Body body) {
+  newReceiver(op, o);
+  standin::clearCalls();
+  ValueCell r = vql_NilOid;
+  std::string out = "status " + std::to_string(body(o, r)) + ", calls";
+  for (const std::string &call : standin::calls()) out += " " + call;
+  const std::string digest = standin::objectDigest(r);
+  out += ", result " + (digest.empty() ? kythost::render(r) : digest);
+  tidy(r);
+  return out;
+}
+
+enum class Way { Engine, Bare };
+
+void measure(benchmark::State &state, const Operation &op, bool strings, Way way) {
+  standin::reset();
+  Operands o;
+  o.strings = strings;
+  op.build(o, state.range(0));
+  if (outcome(op, o, op.engine) != outcome(op, o, op.bare)) {
+    state.SkipWithError("the bare stand-in does not make the engine's calls, or not to the same end");
+    return;
+  }
+  const Body body = way == Way::Engine ? op.engine : op.bare;
+  // An operation that makes a collection is tidied after each run, outside the timing; the others
+  // leave only the journal and perhaps a result body, taken back every few thousand runs.
   int64_t runs = 0;
   for (auto _ : state) {
+    if (op.newReceiver) {
+      state.PauseTiming();
+      newReceiver(op, o);
+      state.ResumeTiming();
+    }
     ValueCell result = vql_NilOid;
-    benchmark::DoNotOptimize(body(result));
-    if (makesCollection) {
+    benchmark::DoNotOptimize(body(o, result));
+    if (op.makesCollection) {
       state.PauseTiming();
       tidy(result);
       state.ResumeTiming();
@@ -92,87 +301,6 @@ void timed(benchmark::State &state, bool makesCollection, Body body) {
     }
   }
   state.SetComplexityN(state.range(0));
-}
-
-int32_t small(int64_t i) { return static_cast<int32_t>(i % 1000); }
-
-// ---- the library ---------------------------------------------------------------------------------
-
-void EngineDirectAdd(benchmark::State &state, bool strings) {
-  standin::reset();
-  const int64_t n = state.range(0);
-  const Cells e = cellsOf(strings, 0, n);
-  auto directAdd = OP(vql_RovINfSetDirectAdd);
-  ValueCell isUnique = vql_FalseOid;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ValueCell set = collection(KYT_SET, strings, Cells{});
-    state.ResumeTiming();
-    for (const ValueCell &v : e.cells) {
-      ValueCell element = v;
-      directAdd(ctx(), &set, &element, 0, nullptr, KYT_SET, 0, &isUnique);
-    }
-    state.PauseTiming();
-    tidy(set);
-    state.ResumeTiming();
-  }
-  state.SetComplexityN(n);
-}
-
-// a holds 0..n-1, b holds n/2..3n/2-1: half of each meets the other.
-void EngineAlgebra(benchmark::State &state, bool strings, int which) {
-  standin::reset();
-  const int64_t n = state.range(0);
-  ValueCell a = collection(KYT_SET, strings, cellsOf(strings, 0, n));
-  ValueCell b = collection(KYT_SET, strings, cellsOf(strings, n / 2, n / 2 + n));
-  ValueCell part = collection(KYT_SET, strings, cellsOf(strings, 0, n / 2));
-  auto onion = OP(vql_RovINfSetUnion);
-  auto meet = OP(vql_RovINfSetIntersection);
-  auto differ = OP(vql_RovINfSetDifference);
-  auto member = OP(vql_RovINfSetMember);
-  timed(state, which < 3, [&](ValueCell &result) {
-    switch (which) {
-      case 0: return onion(ctx(), &a, &b, &result, KYT_SET);
-      case 1: return meet(ctx(), &a, &b, &result);
-      case 2: return differ(ctx(), &a, &b, &result, KYT_SET);
-      default: return member(ctx(), &a, &part, &result, 1, 1, 0);
-    }
-  });
-}
-
-void EngineUnique(benchmark::State &state, bool strings) {
-  standin::reset();
-  const int64_t n = state.range(0);
-  Cells twice = cellsOf(strings, 0, n / 2);
-  Cells again = cellsOf(strings, 0, n / 2);
-  twice.cells.insert(twice.cells.end(), again.cells.begin(), again.cells.end());
-  ValueCell bag = collection(KYT_BAG, strings, twice);
-  auto unique = OP(vql_RovINfSetUnique);
-  timed(state, true, [&](ValueCell &result) { return unique(ctx(), &bag, &result); });
-}
-
-void EngineSort(benchmark::State &state, bool strings) {
-  standin::reset();
-  ValueCell bag = collection(KYT_BAG, strings, cellsOf(strings, 0, state.range(0)));
-  ValueCell order{KYT_SYSTEM_FAMILY, KYT_INTEGER, 0, {}};
-  order.payload.i = 1;
-  auto sort = OP(vql_RovINfSetSort);
-  timed(state, true, [&](ValueCell &result) { return sort(ctx(), &bag, &order, strings ? KYT_STRING : KYT_INTEGER, &result); });
-}
-
-void EngineAggregate(benchmark::State &state, bool strings, int which) {
-  standin::reset();
-  ValueCell bag = collection(KYT_BAG, strings, cellsOf(strings, 0, state.range(0), which == 2 ? small : intValue));
-  auto count = OP(vql_RovINfSetCount);
-  auto maxMin = OP(vql_RovINfSetMaxMin);
-  auto sum = OP(vql_RovINfSetSum);
-  timed(state, false, [&](ValueCell &result) {
-    switch (which) {
-      case 0: return count(ctx(), &bag, &result);
-      case 1: return maxMin(ctx(), &bag, nullptr, 1, &result);
-      default: return sum(ctx(), &bag, nullptr, KYT_INTEGER, &result);
-    }
-  });
 }
 
 // ---- baselines -----------------------------------------------------------------------------------
@@ -189,126 +317,160 @@ std::vector<T> plain(int64_t from, int64_t to, int32_t (*value)(int64_t) = intVa
 }
 
 template <class T>
-void BaselineDirectAdd(benchmark::State &state) {
-  const auto values = plain<T>(0, state.range(0));
-  for (auto _ : state) {
-    std::unordered_set<T> set;
-    for (const T &v : values) set.insert(v);
-    benchmark::DoNotOptimize(set.size());
-  }
-  state.SetComplexityN(state.range(0));
-}
-
-template <class T>
-void BaselineAlgebra(benchmark::State &state, int which) {
+void baseline(benchmark::State &state, std::string_view name) {
   const int64_t n = state.range(0);
-  const auto av = plain<T>(0, n), bv = plain<T>(n / 2, n / 2 + n), pv = plain<T>(0, n / 2);
-  const std::unordered_set<T> a(av.begin(), av.end()), b(bv.begin(), bv.end()), part(pv.begin(), pv.end());
-  for (auto _ : state) {
-    switch (which) {
-      case 0: {
-        std::unordered_set<T> r(a);
-        r.insert(bv.begin(), bv.end());
-        benchmark::DoNotOptimize(r.size());
-        break;
-      }
-      case 1:
-      case 2: {
-        std::unordered_set<T> r;
-        for (const T &v : av)
-          if ((b.count(v) != 0) == (which == 1)) r.insert(v);
-        benchmark::DoNotOptimize(r.size());
-        break;
-      }
-      default:
-        benchmark::DoNotOptimize(std::all_of(part.begin(), part.end(), [&](const T &v) { return a.count(v) != 0; }));
-    }
+  const bool algebra = name == "UNION" || name == "INTERSECT" || name == "DIFFER" || name == "HASSUBSET";
+  const auto values = plain<T>(0, name == "UNIQUE" ? n / 2 : n, name == "SUM" ? small : intValue);
+  std::vector<T> bv, twice;
+  std::unordered_set<T> a, b, part;
+  if (algebra) {
+    bv = plain<T>(n / 2, n / 2 + n);
+    a.insert(values.begin(), values.end());
+    b.insert(bv.begin(), bv.end());
+    part.insert(values.begin(), values.begin() + n / 2);
   }
-  state.SetComplexityN(n);
-}
-
-template <class T>
-void BaselineUnique(benchmark::State &state) {
-  const int64_t n = state.range(0);
-  auto values = plain<T>(0, n / 2);
-  values.insert(values.end(), values.begin(), values.end());
-  for (auto _ : state) {
-    std::unordered_set<T> seen;
-    std::vector<T> out;
-    for (const T &v : values)
-      if (seen.insert(v).second) out.push_back(v);
-    benchmark::DoNotOptimize(out.size());
+  if (name == "UNIQUE") {
+    twice = values;
+    twice.insert(twice.end(), values.begin(), values.end());
   }
-  state.SetComplexityN(n);
-}
-
-template <class T>
-void BaselineSort(benchmark::State &state) {
-  const auto values = plain<T>(0, state.range(0));
+  // COUNT makes two calls of the object table, each finding the collection by its serial number:
+  // one closes the scan, one reads the count.
+  struct Collection {
+    std::vector<T> elements;
+    int64_t scan = 0;
+  };
+  std::unordered_map<int32_t, Collection> table;
+  if (name == "COUNT") table.emplace(1, Collection{values});
+  volatile int32_t serial = 1;  // read anew by each lookup
   for (auto _ : state) {
-    std::vector<T> copy = values;
-    std::stable_sort(copy.begin(), copy.end());
-    benchmark::DoNotOptimize(copy.data());
-  }
-  state.SetComplexityN(state.range(0));
-}
-
-template <class T>
-void BaselineAggregate(benchmark::State &state, int which) {
-  const auto values = plain<T>(0, state.range(0), which == 2 ? small : intValue);
-  for (auto _ : state) {
-    if (which == 0) {
-      benchmark::DoNotOptimize(values.size());
-    } else if (which == 1) {
+    if (name == "DIRECTADD") {
+      std::unordered_set<T> set;
+      for (const T &v : values) set.insert(v);
+      benchmark::DoNotOptimize(set.size());
+    } else if (name == "UNION") {
+      std::unordered_set<T> r(a);
+      r.insert(bv.begin(), bv.end());
+      benchmark::DoNotOptimize(r.size());
+    } else if (name == "INTERSECT" || name == "DIFFER") {
+      std::unordered_set<T> r;
+      for (const T &v : values)
+        if ((b.count(v) != 0) == (name == "INTERSECT")) r.insert(v);
+      benchmark::DoNotOptimize(r.size());
+    } else if (name == "HASSUBSET") {
+      benchmark::DoNotOptimize(std::all_of(part.begin(), part.end(), [&](const T &v) { return a.count(v) != 0; }));
+    } else if (name == "UNIQUE") {
+      std::unordered_set<T> seen;
+      std::vector<T> out;
+      for (const T &v : twice)
+        if (seen.insert(v).second) out.push_back(v);
+      benchmark::DoNotOptimize(out.size());
+    } else if (name == "SORT") {
+      std::vector<T> copy = values;
+      std::stable_sort(copy.begin(), copy.end());
+      benchmark::DoNotOptimize(copy.data());
+    } else if (name == "COUNT") {
+      table.find(int32_t{serial})->second.scan = -1;
+      benchmark::DoNotOptimize(table.find(int32_t{serial})->second.elements.size());
+    } else if (name == "MAX") {
       benchmark::DoNotOptimize(*std::max_element(values.begin(), values.end()));
     } else if constexpr (!std::is_same_v<T, std::string>) {
       benchmark::DoNotOptimize(std::accumulate(values.begin(), values.end(), int64_t{0}));
     }
   }
-  state.SetComplexityN(state.range(0));
+  state.SetComplexityN(n);
 }
 
-// ---- registration --------------------------------------------------------------------------------
+// ---- the table -----------------------------------------------------------------------------------
+
+// Prints every run (each repetition, not their statistics) as the console does, and keeps the
+// least time of each benchmark for the table.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  TableReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+
+  void ReportRuns(const std::vector<Run> &runs) override {
+    std::vector<Run> shown;
+    for (const Run &r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      shown.push_back(r);
+      if (r.error_occurred) continue;
+      auto [it, fresh] = least_.try_emplace(r.benchmark_name(), r.GetAdjustedRealTime());
+      if (!fresh) it->second = std::min(it->second, r.GetAdjustedRealTime());
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::ostream &out = GetOutputStream();
+    out << "\n" << line("%-20s %22s   %s", "", "at 10^6", "growth from 10^5 to 10^6")
+        << line("%-20s %11s %13s %9s %7s %9s %14s", "operation", "engine/bare", "bare/baseline", "engine", "bare",
+                "baseline", "bare/baseline");
+    for (const std::string &row : rows_) {
+      const double engine6 = at("Engine/" + row, 1000000), bare6 = at("Bare/" + row, 1000000);
+      const double base6 = at("Baseline/" + row, 1000000);
+      const double engineGrowth = engine6 / at("Engine/" + row, 100000);
+      const double bareGrowth = bare6 / at("Bare/" + row, 100000);
+      const double baseGrowth = base6 / at("Baseline/" + row, 100000);
+      out << line("%-20s %10s %13s %10s %7s %9s %13s", row.c_str(), figure(engine6 / bare6, 1.2).c_str(),
+                  figure(bare6 / base6, 3).c_str(), figure(engineGrowth).c_str(), figure(bareGrowth).c_str(),
+                  figure(baseGrowth).c_str(), figure(bareGrowth / baseGrowth, 1.5).c_str());
+    }
+    out << "limits (! beyond them): engine/bare 1.2, bare/baseline 3, the bare growth 1.5 times the baseline's; "
+           "- not measured\n";
+  }
+
+  void addRow(std::string row) { rows_.push_back(std::move(row)); }
+
+ private:
+  double at(const std::string &name, int n) const {
+    auto it = least_.find(name + "/" + std::to_string(n));
+    return it == least_.end() ? 0 : it->second;
+  }
+  template <class... Args>
+  static std::string line(const char *format, Args... args) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, args...);
+    return std::string(text) + "\n";
+  }
+  static std::string figure(double x, double limit = 0) {
+    if (!(x > 0) || std::isinf(x)) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%s", x, limit > 0 && x > limit ? "!" : " ");
+    return text;
+  }
+  std::map<std::string, double> least_;
+  std::vector<std::string> rows_;
+};
 
 void sizes(benchmark::internal::Benchmark *b) {
   b->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 }
 
-const char *kAlgebra[] = {"UNION", "INTERSECT", "DIFFER", "HASSUBSET"};
-const char *kAggregate[] = {"COUNT", "MAX", "SUM"};
-
-int registerAll() {
+void registerAll(TableReporter &table) {
   for (bool strings : {false, true}) {
     const std::string cls = strings ? "/String" : "/Integer";
-    sizes(benchmark::RegisterBenchmark(("Engine/DIRECTADD" + cls).c_str(), EngineDirectAdd, strings));
-    sizes(strings ? benchmark::RegisterBenchmark(("Baseline/DIRECTADD" + cls).c_str(), BaselineDirectAdd<std::string>)
-                  : benchmark::RegisterBenchmark(("Baseline/DIRECTADD" + cls).c_str(), BaselineDirectAdd<int32_t>));
-    for (int w = 0; w < 4; ++w) {
-      sizes(benchmark::RegisterBenchmark(("Engine/" + std::string(kAlgebra[w]) + cls).c_str(), EngineAlgebra, strings, w));
-      sizes(strings ? benchmark::RegisterBenchmark(("Baseline/" + std::string(kAlgebra[w]) + cls).c_str(),
-                                                   BaselineAlgebra<std::string>, w)
-                    : benchmark::RegisterBenchmark(("Baseline/" + std::string(kAlgebra[w]) + cls).c_str(),
-                                                   BaselineAlgebra<int32_t>, w));
-    }
-    sizes(benchmark::RegisterBenchmark(("Engine/UNIQUE" + cls).c_str(), EngineUnique, strings));
-    sizes(strings ? benchmark::RegisterBenchmark(("Baseline/UNIQUE" + cls).c_str(), BaselineUnique<std::string>)
-                  : benchmark::RegisterBenchmark(("Baseline/UNIQUE" + cls).c_str(), BaselineUnique<int32_t>));
-    sizes(benchmark::RegisterBenchmark(("Engine/SORT" + cls).c_str(), EngineSort, strings));
-    sizes(strings ? benchmark::RegisterBenchmark(("Baseline/SORT" + cls).c_str(), BaselineSort<std::string>)
-                  : benchmark::RegisterBenchmark(("Baseline/SORT" + cls).c_str(), BaselineSort<int32_t>));
-    for (int w = 0; w < 3; ++w) {
-      if (strings && w == 2) continue;  // Strings have no SUM
-      sizes(benchmark::RegisterBenchmark(("Engine/" + std::string(kAggregate[w]) + cls).c_str(), EngineAggregate, strings, w));
-      sizes(strings ? benchmark::RegisterBenchmark(("Baseline/" + std::string(kAggregate[w]) + cls).c_str(),
-                                                   BaselineAggregate<std::string>, w)
-                    : benchmark::RegisterBenchmark(("Baseline/" + std::string(kAggregate[w]) + cls).c_str(),
-                                                   BaselineAggregate<int32_t>, w));
+    for (const Operation &op : kOperations) {
+      if (strings && op.integersOnly) continue;
+      const std::string row = op.name + cls;
+      table.addRow(row);
+      sizes(benchmark::RegisterBenchmark(("Engine/" + row).c_str(), measure, op, strings, Way::Engine));
+      sizes(benchmark::RegisterBenchmark(("Bare/" + row).c_str(), measure, op, strings, Way::Bare));
+      const std::string_view name = op.name;
+      sizes(strings ? benchmark::RegisterBenchmark(("Baseline/" + row).c_str(), baseline<std::string>, name)
+                    : benchmark::RegisterBenchmark(("Baseline/" + row).c_str(), baseline<int32_t>, name));
     }
   }
-  return 0;
 }
-const int registered = registerAll();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TableReporter table;
+  registerAll(table);
+  benchmark::RunSpecifiedBenchmarks(&table);
+  benchmark::Shutdown();
+  return 0;
+}
