@@ -72,6 +72,13 @@ class Values {
   ValueCell timestamp(int year, int month, int day, int hour, int minute, int second,
                       int microsecond, int zoneKind = KYT_ZONE_FIXED);
   ValueCell classObject(int classNumber) const;
+  // The class object {family, 1, N} of any family, and an object {family, N, serial}.
+  ValueCell classObject(uint16_t family, int classNumber) const;
+  ValueCell object(uint16_t family, int classNumber, int32_t serial) const;
+  // A tuple of a tuple class of the schema model, its fields in field order; its value
+  // information is kept here. Throws std::invalid_argument for a class that is no tuple class, or
+  // a field count other than the class's.
+  ValueCell tuple(uint16_t family, int classNumber, const std::vector<ValueCell> &fields);
   // A Bag, Set, Array or List (a CollectionKind word) of copies of the elements, in the
   // stand-in's world; elementClass 1 makes a collection of class objects.
   ValueCell collection(int kind, int elementClass, std::vector<ValueCell> elements,

@@ -6,18 +6,33 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <server/schema.h>
+
 namespace kythost {
 
 void bad(const std::string &why) { throw std::invalid_argument(why); }
 
 namespace {
 
+// Whether an element of class (family, cls) may join a collection of elementClass: the same
+// class, or an instance of one of its subclasses.
+bool joins(uint16_t family, int cls, uint16_t elementFamily, int elementClass) {
+  if (family == elementFamily && cls == elementClass) return true;
+  const standin::SchemaModel &m = standin::model();
+  const standin::ClassRecord *of = m.cls(family, cls), *into = m.cls(elementFamily, elementClass);
+  return of && into && !of->tuple && m.isA(*of, *into);
+}
+
 ValueCell buildCollection(Values &values, int kind, int elementClass,
                           const std::vector<ValueCell> &elements) {
+  // Objects of a user family make a collection of that family.
+  uint16_t family = KYT_SYSTEM_FAMILY;
+  if (!elements.empty() && elementClass != KYT_CLASS_OBJECT && elements.front().family != 0)
+    family = elements.front().family;
   for (const ValueCell &e : elements)
-    if (e.classNumber != elementClass && elementClass != KYT_CLASS_OBJECT)
+    if (elementClass != KYT_CLASS_OBJECT && !joins(e.family, e.classNumber, family, elementClass))
       bad("every element of a collection has its class " + std::to_string(elementClass));
-  return values.collection(kind, elementClass, elements);
+  return values.collection(kind, elementClass, elements, family);
 }
 
 void fields(const std::string &text, const char *format, int count, int *out) {
@@ -138,9 +153,50 @@ ValueCell Parser::value() {
   if (w == "TS") return timestamp(quoted());
   if (w == "CLASS") {
     expect('(');
-    std::string n = word();
+    skipSpace();
+    if (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) {
+      const int n = integer();
+      if (!accept(',')) {
+        expect(')');
+        return values_.classObject(n);
+      }
+      const int number = integer();
+      expect(')');
+      if (n < 0 || n > UINT16_MAX) bad("a family number is 0 to 65535");
+      return values_.classObject(static_cast<uint16_t>(n), number);
+    }
+    const ValueCell c = className();
     expect(')');
-    return values_.classObject(std::stoi(n));
+    return c;
+  }
+  if (w == "OBJ") {
+    expect('(');
+    const ValueCell c = className();
+    expect(',');
+    const int n = integer();
+    expect(')');
+    if (n < 1) bad("an object's number counts from 1");
+    return values_.object(c.family, c.payload.i, n + 1024);
+  }
+  if (w == "TUPLE") {
+    expect('(');
+    const ValueCell c = className();
+    expect(')');
+    return tuple(c);
+  }
+  if (w == "TUPLES") {
+    expect('(');
+    const ValueCell c = className();
+    expect(')');
+    if (!standin::model().isTupleClass(c.family, c.payload.i)) bad(standin::model().cls(c)->name + " is no tuple class");
+    expect('{');
+    std::vector<ValueCell> tuples;
+    if (!accept('}')) {
+      do tuples.push_back(tuple(c));
+      while (accept(','));
+      expect('}');
+    }
+    return values_.collection(KYT_BAG, c.payload.i, tuples, c.family);
   }
   if (w == "BAG" || w == "SET" || w == "ARRAY" || w == "LIST") return collection(w);
   bad("unknown value " + w);
@@ -229,6 +285,33 @@ ValueCell Parser::timestamp(const std::string &text) {
   if (text.find('.') != std::string::npos) fields(text, "%d-%d-%d %d:%d:%d.%d%c", 7, f);
   else fields(text, "%d-%d-%d %d:%d:%d%c", 6, f);
   return values_.timestamp(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+}
+
+ValueCell Parser::className() {
+  const std::string family = word();
+  if (family.empty()) bad("a class is written family::Class");
+  expect(':');
+  expect(':');
+  const std::string name = word();
+  const standin::SchemaModel &m = standin::model();
+  const standin::Family *f = m.familyNamed(family);
+  if (!f) bad("no class family " + family);
+  const standin::ClassRecord *c = m.classNamed(f->number, name);
+  if (!c) bad("no class " + family + "::" + name);
+  return values_.classObject(c->family, c->number);
+}
+
+ValueCell Parser::tuple(const ValueCell &tupleClass) {
+  if (!standin::model().isTupleClass(tupleClass.family, tupleClass.payload.i))
+    bad(standin::model().cls(tupleClass)->name + " is no tuple class");
+  expect('{');
+  std::vector<ValueCell> fields;
+  if (!accept('}')) {
+    do fields.push_back(value());
+    while (accept(','));
+    expect('}');
+  }
+  return values_.tuple(tupleClass.family, tupleClass.payload.i, fields);
 }
 
 ValueCell Parser::collection(const std::string &kindWord) {

@@ -44,6 +44,10 @@ class Parser {
   ValueCell time(const std::string &text);
   ValueCell timestamp(const std::string &text);
   ValueCell collection(const std::string &kindWord);
+  // family::Class, by the family's name or alias, as its class object.
+  ValueCell className();
+  // {field, ...} of a tuple class.
+  ValueCell tuple(const ValueCell &tupleClass);
 
   std::string s_;
   size_t pos_ = 0;

@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include <server/schema.h>
+
 #include <server/arealib.h>
 #include <server/kyt.h>
 #include <server/kytrov.h>
@@ -154,22 +156,56 @@ std::string Script::libraryText(MethodContext *ctx, const ValueCell &value) {
 
 std::string Script::text(const ValueCell &value) {
   const CallOptions once{.sweepAllocations = false};
+  std::string out;
+  host_.scope([&](MethodContext *ctx) {
+    out = valueText(ctx, value);
+    return 0;
+  }, once);
+  return out;
+}
+
+// A collection element by element; a class object in the library's type text; a tuple as
+// tuple(N)[field, ...]; any other value by libraryText.
+std::string Script::valueText(MethodContext *ctx, const ValueCell &value) {
   if (isCollection(value)) {
     static const char *const kinds[] = {"Bag", "Set", "Array", "List"};
     const std::vector<ValueCell> elements = host_.values().elementsOf(value);
     std::string out = std::string(kinds[value.classNumber - 0x7C00]) + "{";
-    host_.scope([&](MethodContext *ctx) {
-      for (size_t i = 0; i < elements.size(); ++i) out += (i ? ", " : "") + libraryText(ctx, elements[i]);
-      return 0;
-    }, once);
+    for (size_t i = 0; i < elements.size(); ++i) out += (i ? ", " : "") + valueText(ctx, elements[i]);
     return out + "}";
   }
-  std::string out;
-  host_.scope([&](MethodContext *ctx) {
-    out = libraryText(ctx, value);
-    return 0;
-  }, once);
-  return out;
+  if (value.classNumber == KYT_CLASS_OBJECT) {
+    using TypeText = int(MethodContext *, const ValueCell *, const ValueCell *, char *);
+    if (auto *typeText = reinterpret_cast<TypeText *>(host_.library().symbol("vql_RovINfPrintToStringTypeClass"))) {
+      textBuffer_.assign(KYT_STRING_LIMIT + 1, '\0');
+      if (typeText(ctx, &value, &value, textBuffer_.data()) == 0 && textBuffer_[0]) return textBuffer_.c_str();
+    }
+    return render(value);
+  }
+  if (value.payload.p && standin::model().isTupleClass(value.family, value.classNumber)) {
+    const auto *info = static_cast<const OidValueInfo *>(value.payload.p);
+    std::string out = "tuple(" + std::to_string(value.classNumber) + ")[";
+    for (int32_t i = 0; i < info->count; ++i) {
+      const ValueInfoItem &item = info->items[i];
+      out += i ? ", " : "";
+      if (item.flags & KYT_VI_INLINE_MULTI) {
+        // A multi-valued field the object table still holds inline: shown from a collection made
+        // of it for the purpose, which goes again.
+        ValueCell field{};
+        ValueInfoItem copy = item;
+        if (vql_OtlInner2Set(ctx, &vql_ZeroOid, 0, 4, &copy, &field) == 0) {
+          out += valueText(ctx, field);
+          vql_OtlStDelSet(ctx, &field);
+        } else {
+          out += "inline";
+        }
+      } else {
+        out += valueText(ctx, item.value);
+      }
+    }
+    return out + "]";
+  }
+  return libraryText(ctx, value);
 }
 
 // The call's target, as the server sets it: the class the receiver stands for (a collection's
@@ -187,7 +223,8 @@ void Script::setTarget(const CatalogueRow &row, const std::vector<ValueCell> &ar
     t.family = cls->family;
     t.classNumber = static_cast<uint16_t>(cls->payload.i);
     samples = host_.values().elementsOf(receiver);
-  } else if (receiver.family == KYT_SYSTEM_FAMILY && receiver.classNumber == KYT_CLASS_OBJECT) {
+  } else if (receiver.classNumber == KYT_CLASS_OBJECT) {
+    t.family = receiver.family;
     t.classNumber = static_cast<uint16_t>(receiver.payload.i);
   } else if (receiver.classNumber != KYT_NIL && receiver.classNumber != KYT_EMPTY &&
              !isStandInObject(receiver)) {

@@ -42,6 +42,7 @@ class Script {
   // The library's text of a value or of each element of a collection, checked once.
   std::string text(const ValueCell &value);
   std::string libraryText(MethodContext *ctx, const ValueCell &value);
+  std::string valueText(MethodContext *ctx, const ValueCell &value);
   ValueCell outlivingArea(const ValueCell &result, const std::vector<char> &buffer);
   Host &host_;
   std::string textBuffer_;                        // the single-value texts

@@ -5,7 +5,39 @@
 #include "../standin/world.h"
 #include "host.h"
 
+#include <stdexcept>
+
 namespace kythost {
+
+ValueCell Values::classObject(uint16_t family, int classNumber) const { return standin::classId(family, classNumber); }
+
+ValueCell Values::object(uint16_t family, int classNumber, int32_t serial) const {
+  ValueCell c{family, static_cast<uint16_t>(classNumber), 0, {}};
+  c.payload.i = serial;
+  return c;
+}
+
+ValueCell Values::tuple(uint16_t family, int classNumber, const std::vector<ValueCell> &fields) {
+  const standin::SchemaModel &m = standin::model();
+  const standin::ClassRecord *c = m.cls(family, classNumber);
+  if (!c || !c->tuple) throw std::invalid_argument("no tuple class " + std::to_string(family) + "::" + std::to_string(classNumber));
+  std::vector<const standin::Selector *> declared;
+  for (const auto &v : m.visibleSelectors(*c, true))
+    if (v.selector->kind() == KYT_SEL_INSTANCE_DATA) declared.push_back(v.selector);
+  if (declared.size() != fields.size())
+    throw std::invalid_argument(c->name + " has " + std::to_string(declared.size()) + " fields");
+  std::vector<ValueInfoItem> items(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const uint32_t flags = declared[i]->type.flags;
+    items[i] = ValueInfoItem{m.position(*c, declared[i]->name), declared[i]->type.size,
+                             flags | (fields[i].classNumber == KYT_NIL ? uint32_t{KYT_VI_NIL} : 0), fields[i]};
+  }
+  OidValueInfo info{static_cast<int32_t>(items.size()), nullptr};
+  if (!items.empty()) info.items = static_cast<ValueInfoItem *>(keep(items.data(), items.size() * sizeof items[0]));
+  ValueCell t{family, static_cast<uint16_t>(classNumber), 0, {}};
+  t.payload.p = keep(&info, sizeof info);
+  return t;
+}
 
 ValueCell Values::collection(int kind, int elementClass, std::vector<ValueCell> elements,
                              uint16_t family) {

@@ -372,6 +372,21 @@ TEST_F(Schema, TupleValuesComeWithTheirOwnInformationFreedOnce) {
   EXPECT_TRUE(standin::misuse().empty());
 }
 
+TEST_F(Schema, AReadOfAValueWhoseDeclaredClassWentAnswers1183808) {
+  SelectorInfo *s = nullptr;
+  const ValueCell dept = cls(3, 1028), six = obj(1028, 6);
+  ASSERT_EQ(vql_OtlClGetSelector(ctx(), &dept, "address", nullptr, 1, 2, 1, &s), 0);
+  standin::editModel().cls(3, 1031)->deleted = true;
+  ValueCell v = kythost::untouched();
+  EXPECT_EQ(vql_OtlIsRefInsProp(ctx(), &six, nullptr, s, 0, 0, &v, 0), KYT_ST_CLASS_UNKNOWN);
+  EXPECT_TRUE(kythost::isUntouched(v));
+  standin::editModel().cls(3, 1028)->deleted = true;
+  SelectorInfo *none = nullptr;
+  EXPECT_EQ(vql_OtlClGetSelector(ctx(), &dept, "budget", nullptr, 1, 2, 1, &none), KYT_ST_CLASS_UNKNOWN);
+  vql_OtlClFreeInheritinfo(ctx(), s);
+  EXPECT_EQ(held(Resource::SelectorInfo), 0);
+}
+
 TEST_F(Schema, ValueInformationBlocksAndTheSecurityTest) {
   OidValueInfo *info = nullptr;
   ASSERT_EQ(vql_OtlGetOidvalinfo(ctx(), 3, &info), 0);
