@@ -70,7 +70,12 @@ const CatalogueRow *findRow(std::string_view name) {
 
 std::string Library::defaultPath() {
   if (const char *env = std::getenv("KYT_METHOD_LIBRARY")) return env;
-  return KYT_METHOD_LIBRARY_PATH;
+  // The build and an installed prefix alike keep programs in bin/ and libraries in lib/.
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+  dir = dir.substr(0, dir.find_last_of('/') + 1);
+  return dir + "../lib/libkytmethod.so";
 }
 
 Library::Library(const std::string &path) {

@@ -35,7 +35,9 @@ class Library {
   Library(const Library &) = delete;
   Library &operator=(const Library &) = delete;
 
-  static std::string defaultPath();  // libkytmethod.so beside the running program's lib folder
+  // $KYT_METHOD_LIBRARY, else libkytmethod.so in the lib folder beside the running program's
+  // bin folder.
+  static std::string defaultPath();
 
   int32_t oversion() const { return *oversion_; }
   int32_t mnum() const { return *mnum_; }
