@@ -149,35 +149,12 @@ ValueCell Values::bytes(std::string_view bytes) {
   return c;
 }
 ValueCell Values::decimal(std::string_view text, int precision, int scale) {
-  bool negative = !text.empty() && text[0] == '-';
-  std::string digits;
-  int fraction = -1;
-  for (char ch : text) {
-    if (ch == '.') fraction = 0;
-    else if (ch >= '0' && ch <= '9') {
-      digits += ch;
-      if (fraction >= 0) ++fraction;
-    }
-  }
-  if (fraction < 0) fraction = 0;
-  while (fraction < scale) digits += '0', ++fraction;
-  while (fraction > scale) digits.pop_back(), --fraction;
-  while (static_cast<int>(digits.size()) < precision) digits.insert(digits.begin(), '0');
-  digits = digits.substr(digits.size() - precision);
-  // Packed: high nibble first; an even precision starts with a zero nibble; sign last.
-  const int length = precision / 2 + 1;
-  std::string nibbles(static_cast<size_t>(length * 2 - 1 - precision), '0');
-  nibbles += digits;
-  std::string packed(static_cast<size_t>(length), '\0');
-  for (int i = 0; i < length; ++i) {
-    int hi = nibbles[2 * i] - '0';
-    int lo = (2 * i + 1 < static_cast<int>(nibbles.size())) ? nibbles[2 * i + 1] - '0'
-                                                           : (negative ? KYT_DECIMAL_MINUS : KYT_DECIMAL_PLUS);
-    packed[i] = static_cast<char>(hi << 4 | lo);
-  }
-  DecimalValue v{{'A', static_cast<uint8_t>(length), static_cast<uint8_t>(precision),
-                  static_cast<uint8_t>(scale)},
-                 static_cast<uint8_t *>(keep(packed.data(), packed.size()))};
+  // Packed as the library packs them: high nibble first, an even precision starts with a zero
+  // nibble, the sign last (the model keeps a Decimal the same way: type, then digits).
+  const std::string body = standin::Value::decimal(text, precision, scale).body;
+  DecimalValue v{};
+  std::memcpy(&v.type, body.data(), sizeof v.type);
+  v.digits = static_cast<uint8_t *>(keep(body.data() + sizeof v.type, body.size() - sizeof v.type));
   ValueCell c = system(KYT_DECIMAL);
   c.payload.p = keep(&v, sizeof v);
   return c;

@@ -21,9 +21,7 @@ ValueCell Values::tuple(uint16_t family, int classNumber, const std::vector<Valu
   const standin::SchemaModel &m = standin::model();
   const standin::ClassRecord *c = m.cls(family, classNumber);
   if (!c || !c->tuple) throw std::invalid_argument("no tuple class " + std::to_string(family) + "::" + std::to_string(classNumber));
-  std::vector<const standin::Selector *> declared;
-  for (const auto &v : m.visibleSelectors(*c, true))
-    if (v.selector->kind() == KYT_SEL_INSTANCE_DATA) declared.push_back(v.selector);
+  const std::vector<const standin::Selector *> declared = m.fields(*c);
   if (declared.size() != fields.size())
     throw std::invalid_argument(c->name + " has " + std::to_string(declared.size()) + " fields");
   std::vector<ValueInfoItem> items(fields.size());

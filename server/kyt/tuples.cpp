@@ -22,28 +22,10 @@ struct Field {
   int32_t arraySize = 0;
 };
 
-int32_t widthOf(int32_t cls) {
-  switch (cls) {
-    case KYT_SHORT: return 2;
-    case KYT_INTEGER: case KYT_FLOAT: return 4;
-    case KYT_BOOLEAN: return 1;
-    case KYT_DATE: case KYT_REAL: return 8;
-    case KYT_TIME: return 24;
-    case KYT_TIMESTAMP: return 32;
-    case KYT_STRING: case KYT_BYTESEQUENCE: case KYT_DECIMAL: return 0;
-    default: return 8;
-  }
-}
-
 // The fields of a tuple class, in position order.
 std::vector<Field> fieldsOfClass(const ClassRecord &c) {
   const standin::SchemaModel &m = standin::model();
-  std::vector<const Selector *> selectors;
-  for (const auto &v : m.visibleSelectors(c, true))
-    if (v.selector->kind() == KYT_SEL_INSTANCE_DATA) selectors.push_back(v.selector);
-  std::stable_sort(selectors.begin(), selectors.end(), [&](const Selector *a, const Selector *b) {
-    return m.position(c, a->name) < m.position(c, b->name);
-  });
+  const std::vector<const Selector *> selectors = m.fields(c);
   std::vector<Field> out;
   for (const Selector *s : selectors) {
     Field f;
@@ -54,7 +36,7 @@ std::vector<Field> fieldsOfClass(const ClassRecord &c) {
       const ClassRecord *named = fam ? m.classNamed(fam->number, s->type.className) : nullptr;
       if (named) f.classId = named->id();
     }
-    f.size = s->type.size ? s->type.size : widthOf(f.classId.payload.i);
+    f.size = s->type.size ? s->type.size : standin::widthOf(f.classId.payload.i);
     std::memcpy(f.typeParams, s->type.typeParams.data(), sizeof f.typeParams);
     f.flags = s->type.flags;
     f.arraySize = s->type.arraySize;

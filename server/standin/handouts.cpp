@@ -190,9 +190,7 @@ ValueCell handOutValue(const Value &v) {
 
 // ---- tuples ---------------------------------------------------------------------------------------
 
-namespace {
-int32_t widthOf(const Value &v, const TypeDecl *type) {
-  const int32_t cls = type ? type->cls.payload.i : v.cell.classNumber;
+int32_t widthOf(int32_t cls) {
   switch (cls) {
     case KYT_SHORT: return 2;
     case KYT_INTEGER: case KYT_FLOAT: return 4;
@@ -200,23 +198,22 @@ int32_t widthOf(const Value &v, const TypeDecl *type) {
     case KYT_DATE: case KYT_REAL: return 8;
     case KYT_TIME: return 24;
     case KYT_TIMESTAMP: return 32;
-    case KYT_STRING: case KYT_BYTESEQUENCE: return 0;
-    case KYT_DECIMAL: return type ? type->typeParams[1] : 0;
+    case KYT_STRING: case KYT_BYTESEQUENCE: case KYT_DECIMAL: return 0;
     default: return 8;
   }
 }
 
+namespace {
+// A field's width: by its declared type (a Decimal's packed length), else by its value's class.
+int32_t fieldWidth(const Value &v, const TypeDecl *type) {
+  const int32_t cls = type ? type->cls.payload.i : v.cell.classNumber;
+  return cls == KYT_DECIMAL && type ? type->typeParams[1] : widthOf(cls);
+}
+
 // The declared fields of a tuple class, in position order.
 std::vector<const Selector *> fieldsOf(uint16_t family, int32_t number) {
-  std::vector<const Selector *> out;
   const ClassRecord *c = model().cls(family, number);
-  if (!c) return out;
-  for (const auto &v : model().visibleSelectors(*c, true))
-    if (v.selector->kind() == KYT_SEL_INSTANCE_DATA) out.push_back(v.selector);
-  std::stable_sort(out.begin(), out.end(), [c](const Selector *a, const Selector *b) {
-    return model().position(*c, a->name) < model().position(*c, b->name);
-  });
-  return out;
+  return c ? model().fields(*c) : std::vector<const Selector *>{};
 }
 
 uint32_t flagsOf(const Value &v) {
@@ -261,7 +258,7 @@ void fillTupleInfo(const Value &tuple, TupleInfo &t) {
     const TypeDecl *type = i < fields.size() ? &fields[i]->type : nullptr;
     ValueInfoItem &item = t.items[i];
     item.position = static_cast<int32_t>(i + 1);
-    item.size = widthOf(field, type);
+    item.size = fieldWidth(field, type);
     item.flags = type ? type->flags : flagsOf(field);
     if (field.kind == Value::Kind::Collection) {
       const std::string block = inlineBlock(field);

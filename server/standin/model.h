@@ -48,6 +48,10 @@ void dropHandouts();  // a new server
 
 // ---- values and cells -----------------------------------------------------------------------------
 
+// The bytes a value of the class takes as a field or an element: 0 for texts and Decimals (whose
+// length their type gives), 8 for a reference.
+int32_t widthOf(int32_t classNumber);
+
 // A model value as a cell handed to the library: bodies in result-pool blocks, a collection as a
 // new temporary collection of the world, a tuple with value information of its own (counted).
 ValueCell handOutValue(const Value &v);

@@ -306,6 +306,16 @@ std::vector<SchemaModel::Visible> SchemaModel::visibleSelectors(const ClassRecor
   return out;
 }
 
+std::vector<const Selector *> SchemaModel::fields(const ClassRecord &c) const {
+  std::vector<const Selector *> out;
+  for (const Visible &v : visibleSelectors(c, true))
+    if (v.selector->kind() == KYT_SEL_INSTANCE_DATA) out.push_back(v.selector);
+  std::stable_sort(out.begin(), out.end(), [&](const Selector *a, const Selector *b) {
+    return position(c, a->name) < position(c, b->name);
+  });
+  return out;
+}
+
 int32_t SchemaModel::position(const ClassRecord &c, std::string_view name) const {
   auto it = c.positions.find(std::string(name));
   return it == c.positions.end() ? 0 : it->second;

@@ -3,19 +3,14 @@
 #include <sstream>
 
 #include "checked.h"
+#include "scripts.h"
 #include "script.h"
 
 namespace {
 
 using kyttest::StandIn;
 
-std::pair<std::string, std::string> runScript(const std::string &text) {
-  kythost::Script script(kyttest::host());
-  std::istringstream in(text);
-  std::ostringstream out, err;
-  script.run(in, out, err);
-  return {out.str(), err.str()};
-}
+using kyttest::runScript;
 
 class Script : public StandIn {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "host.h"
 #include "report_sites.h"
 
@@ -59,6 +61,23 @@ inline std::vector<std::string> described(const kythost::CallResult &r) {
   for (const auto &rep : r.reports) out.push_back(standin::describe(rep));
   return out;
 }
+
+// The same without their location codes, which move with the source.
+inline std::vector<std::string> describedWithoutSites(const kythost::CallResult &r) {
+  static const std::regex site(" @[0-9]+");
+  std::vector<std::string> out;
+  for (const std::string &line : described(r)) out.push_back(std::regex_replace(line, site, ""));
+  return out;
+}
+
+// A shared operation as the library exports it, found by the host as the server finds it.
+template <class F>
+F *exported(const char *name) {
+  auto *p = reinterpret_cast<F *>(host().library().symbol(name));
+  if (!p) ADD_FAILURE() << "not exported: " << name;
+  return p;
+}
+#define KYT_EXPORTED(name) (::kyttest::exported<decltype(::name)>(#name))
 
 class StandIn : public ::testing::Test {
  protected:

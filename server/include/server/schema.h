@@ -251,6 +251,8 @@ struct SchemaModel {
     const ClassRecord *definer;
   };
   std::vector<Visible> visibleSelectors(const ClassRecord &c, bool inherited) const;
+  // The data items of c's instances (a tuple class's fields), in position order.
+  std::vector<const Selector *> fields(const ClassRecord &c) const;
   // The position of an instance data item in c's instances; 0 when it has none.
   int32_t position(const ClassRecord &c, std::string_view name) const;
 

@@ -8,7 +8,6 @@
 #include <server/schema.h>
 
 #include <cstring>
-#include <regex>
 
 #include "checked.h"
 
@@ -16,21 +15,6 @@ namespace {
 
 using kyttest::StandIn;
 using standin::Value;
-
-template <class F>
-F *exported(const char *name) {
-  auto *p = reinterpret_cast<F *>(kyttest::host().library().symbol(name));
-  if (!p) ADD_FAILURE() << "not exported: " << name;
-  return p;
-}
-#define LIB(name) (exported<decltype(::name)>(#name))
-
-std::vector<std::string> reportsOf(const kythost::CallResult &r) {
-  static const std::regex location(" @[0-9]+");
-  std::vector<std::string> out;
-  for (const std::string &line : kyttest::described(r)) out.push_back(std::regex_replace(line, location, ""));
-  return out;
-}
 
 ValueCell cls(uint16_t family, int32_t number) { return standin::classId(family, number); }
 ValueCell obj(uint16_t classNumber, int32_t n) { return Value::object(3, classNumber, n + 1024).cell; }
@@ -90,7 +74,7 @@ TEST_F(Checks, QualifiedNamesSplitIntoTheirParts) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     char family[33], klass[33], prop[33];
-    EXPECT_EQ(quietly([&](MethodContext *ctx) { return LIB(vql_RovINfAnaPropName)(ctx, c.name.c_str(), family, klass, prop); }),
+    EXPECT_EQ(quietly([&](MethodContext *ctx) { return KYT_EXPORTED(vql_RovINfAnaPropName)(ctx, c.name.c_str(), family, klass, prop); }),
               c.status);
     if (c.status) continue;
     EXPECT_STREQ(family, c.family);
@@ -108,12 +92,12 @@ TEST_F(Checks, VerdictsOverEveryAnswerOfTheRuntimesChecks) {
     const char *plain, *reserved;
   };
   const Row rows[] = {
-      {"class family", LIB(vql_RovINfCheckClassFamilyName), "01110022", "31113322"},
-      {"class", LIB(vql_RovINfCheckClassName), "01110022", "31113322"},
-      {"property", LIB(vql_RovINfCheckPropName), "01110022", "31113322"},
-      {"index", LIB(vql_RovINfCheckIndexName), "01110022", "31113322"},
-      {"method", LIB(vql_RovINfCheckMethodName), "01110022", "31113322"},
-      {"parameter", LIB(vql_RovINfCheckParamName), "01112022", "31112322"},
+      {"class family", KYT_EXPORTED(vql_RovINfCheckClassFamilyName), "01110022", "31113322"},
+      {"class", KYT_EXPORTED(vql_RovINfCheckClassName), "01110022", "31113322"},
+      {"property", KYT_EXPORTED(vql_RovINfCheckPropName), "01110022", "31113322"},
+      {"index", KYT_EXPORTED(vql_RovINfCheckIndexName), "01110022", "31113322"},
+      {"method", KYT_EXPORTED(vql_RovINfCheckMethodName), "01110022", "31113322"},
+      {"parameter", KYT_EXPORTED(vql_RovINfCheckParamName), "01112022", "31112322"},
   };
   for (const Row &row : rows)
     for (int reserved = 0; reserved < 2; ++reserved)
@@ -127,11 +111,11 @@ TEST_F(Checks, VerdictsOverEveryAnswerOfTheRuntimesChecks) {
         EXPECT_EQ(verdict, (reserved ? row.reserved : row.plain)[form] - '0');
       }
   // The words themselves: "end" is reserved, but a method may have it as its name.
-  EXPECT_EQ(quietly([](MethodContext *ctx) { return LIB(vql_RovINfCheckMethodName)(ctx, "end"); }), 0);
-  EXPECT_EQ(quietly([](MethodContext *ctx) { return LIB(vql_RovINfCheckPropName)(ctx, "end"); }), 3);
-  EXPECT_EQ(quietly([](MethodContext *ctx) { return LIB(vql_RovINfCheckParamName)(ctx, "end"); }), 3);
-  EXPECT_EQ(quietly([](MethodContext *ctx) { return LIB(vql_RovINfCheckClassName)(ctx, "9lives"); }), 1);
-  EXPECT_EQ(quietly([](MethodContext *ctx) { return LIB(vql_RovINfCheckClassName)(ctx, ""); }), 2);
+  EXPECT_EQ(quietly([](MethodContext *ctx) { return KYT_EXPORTED(vql_RovINfCheckMethodName)(ctx, "end"); }), 0);
+  EXPECT_EQ(quietly([](MethodContext *ctx) { return KYT_EXPORTED(vql_RovINfCheckPropName)(ctx, "end"); }), 3);
+  EXPECT_EQ(quietly([](MethodContext *ctx) { return KYT_EXPORTED(vql_RovINfCheckParamName)(ctx, "end"); }), 3);
+  EXPECT_EQ(quietly([](MethodContext *ctx) { return KYT_EXPORTED(vql_RovINfCheckClassName)(ctx, "9lives"); }), 1);
+  EXPECT_EQ(quietly([](MethodContext *ctx) { return KYT_EXPORTED(vql_RovINfCheckClassName)(ctx, ""); }), 2);
 }
 
 // ---- value fit ------------------------------------------------------------------------------------
@@ -187,7 +171,7 @@ TEST_F(Checks, ValuesFitTheDeclaredTypesOfTheFixture) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(quietly([&](MethodContext *ctx) { return LIB(vql_RovINfCheckValueType)(ctx, &c.value, c.property); }),
+    EXPECT_EQ(quietly([&](MethodContext *ctx) { return KYT_EXPORTED(vql_RovINfCheckValueType)(ctx, &c.value, c.property); }),
               c.answer);
   }
 }
@@ -210,7 +194,7 @@ TEST_F(Checks, ValueFitPassesOnTheObjectTablesAnswers) {
     SCOPED_TRACE(std::string(c.function) + " answering " + std::to_string(c.status));
     EXPECT_EQ(quietly([&](MethodContext *ctx) {
                 standin::failCall(c.function, 1, c.status);
-                return LIB(vql_RovINfCheckValueType)(ctx, c.value, c.property);
+                return KYT_EXPORTED(vql_RovINfCheckValueType)(ctx, c.value, c.property);
               }),
               c.answer);
   }
@@ -222,7 +206,7 @@ TEST_F(Checks, EmptySetsOfClassReferences) {
   MethodContext *ctx = standin::context();
   ValueCell set{};
   standin::clearCalls();
-  ASSERT_EQ(LIB(vql_RovINfGenSetOid)(ctx, &set), 0);
+  ASSERT_EQ(KYT_EXPORTED(vql_RovINfGenSetOid)(ctx, &set), 0);
   ValueCell element{};
   ASSERT_EQ(vql_OtlStGetClass(ctx, &set, &element), 0);
   EXPECT_EQ(element.family, 1);
@@ -232,20 +216,20 @@ TEST_F(Checks, EmptySetsOfClassReferences) {
   for (const std::string &call : standin::calls()) EXPECT_NE(call, "vql_RvbStReg");
 
   standin::setTarget(3, 1025);
-  ASSERT_EQ(LIB(vql_RovINfGenSetOid2)(ctx, &set), 0);
+  ASSERT_EQ(KYT_EXPORTED(vql_RovINfGenSetOid2)(ctx, &set), 0);
   ASSERT_EQ(vql_OtlStGetClass(ctx, &set, &element), 0);
   EXPECT_EQ(element.family, 3);
   EXPECT_EQ(element.payload.i, 1025);
   standin::reset();
-  EXPECT_EQ(quietly([&](MethodContext *c) { return LIB(vql_RovINfGenSetOid2)(c, &set); }), KYT_ST_BAD_COLLECTION);
+  EXPECT_EQ(quietly([&](MethodContext *c) { return KYT_EXPORTED(vql_RovINfGenSetOid2)(c, &set); }), KYT_ST_BAD_COLLECTION);
   standin::failCall("vql_OtlStGenSetFromClass", 1, 1183999);
-  EXPECT_EQ(LIB(vql_RovINfGenSetOid)(ctx, &set), 1183999);
+  EXPECT_EQ(KYT_EXPORTED(vql_RovINfGenSetOid)(ctx, &set), 1183999);
 }
 
 TEST_F(Checks, PinnedValueInformation) {
   OidValueInfo *info = nullptr;
   EXPECT_EQ(quietly([&](MethodContext *ctx) {
-              int st = LIB(vql_RovINfPinOidValInfo)(ctx, &info);
+              int st = KYT_EXPORTED(vql_RovINfPinOidValInfo)(ctx, &info);
               if (!st) {
                 const ValueInfoItem item = info->items[0];
                 EXPECT_EQ(info->count, 1);
@@ -261,7 +245,7 @@ TEST_F(Checks, PinnedValueInformation) {
             0);
   EXPECT_EQ(quietly([&](MethodContext *ctx) {
               standin::failCall("vql_OtlGetOidvalinfo", 1, KYT_ST_NO_INFO);
-              return LIB(vql_RovINfPinOidValInfo)(ctx, &info);
+              return KYT_EXPORTED(vql_RovINfPinOidValInfo)(ctx, &info);
             }),
             KYT_ST_NO_INFO);
 }
@@ -280,9 +264,9 @@ class Convert : public Checks {
     auto r = kyttest::scope([&](MethodContext *ctx) {
       if (faults) faults();
       out = kythost::untouched();
-      return LIB(vql_RovINfNilSetConvert)(ctx, &source, &source, lucky, &out);
+      return KYT_EXPORTED(vql_RovINfNilSetConvert)(ctx, &source, &source, lucky, &out);
     });
-    *reports = reportsOf(r);
+    *reports = kyttest::describedWithoutSites(r);
     EXPECT_FALSE(standin::scanIsOpen(source));
     if (r.status) {
       EXPECT_EQ(standin::collectionCount(), collections) << "a collection left behind";
@@ -374,7 +358,7 @@ TEST_F(Checks, PropertiesReadByName) {
     std::string value;
     standin::clearCalls();
     auto r = kyttest::scope([&](MethodContext *ctx) {
-      int st = LIB(vql_RovINfRefInsProp)(ctx, &c.object, c.classForm, c.list ? lists->lists[KYT_LIST_INSTANCE_DATA] : nullptr,
+      int st = KYT_EXPORTED(vql_RovINfRefInsProp)(ctx, &c.object, c.classForm, c.list ? lists->lists[KYT_LIST_INSTANCE_DATA] : nullptr,
                                          c.name, &out);
       if (!st) {
         value = kythost::render(out);
@@ -383,7 +367,7 @@ TEST_F(Checks, PropertiesReadByName) {
       return st;
     });
     EXPECT_EQ(value, c.value);
-    EXPECT_EQ(reportsOf(r), c.reports);
+    EXPECT_EQ(kyttest::describedWithoutSites(r), c.reports);
     if (std::string(c.label) == "a deleted instance") {
       // The value library hears of it before the report.
       const auto &calls = standin::calls();
@@ -396,9 +380,9 @@ TEST_F(Checks, PropertiesReadByName) {
     standin::failCall("vql_OtlPinOidvalinfo", 1, KYT_ST_NO_INFO);
     ValueCell out{};
     const ValueCell ann = obj(1025, 1);
-    return LIB(vql_RovINfRefInsProp)(ctx, &ann, 0, nullptr, "name", &out);
+    return KYT_EXPORTED(vql_RovINfRefInsProp)(ctx, &ann, 0, nullptr, "name", &out);
   });
-  EXPECT_EQ(reportsOf(r), (std::vector<std::string>{
+  EXPECT_EQ(kyttest::describedWithoutSites(r), (std::vector<std::string>{
                               "E 1183753 no value information or key description can be made [vql_RovINfRefInsProp]"}));
 }
 

@@ -7,28 +7,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <regex>
 
 #include "checked.h"
 
 namespace {
 
 using kyttest::StandIn;
-
-template <class F>
-F *exported(const char *name) {
-  auto *p = reinterpret_cast<F *>(kyttest::host().library().symbol(name));
-  if (!p) ADD_FAILURE() << "not exported: " << name;
-  return p;
-}
-#define LIB(name) (exported<decltype(::name)>(#name))
-
-std::vector<std::string> reportsOf(const kythost::CallResult &r) {
-  static const std::regex location(" @[0-9]+");
-  std::vector<std::string> out;
-  for (const std::string &line : kyttest::described(r)) out.push_back(std::regex_replace(line, location, ""));
-  return out;
-}
 
 ValueCell cls(uint16_t family, int32_t number) { return standin::classId(family, number); }
 
@@ -105,9 +89,9 @@ TEST_F(TypeClass, TypeTextsInBothForms) {
     // Reruns with a failing allocation check the string form; the first run is the one that counts.
     auto r = kyttest::scope([&](MethodContext *ctx) {
       Stream out;
-      const int s = LIB(printTypeClass)(ctx, &c.oid, c.family, c.className, c.typeParams, c.length, out.get(), "target");
+      const int s = KYT_EXPORTED(printTypeClass)(ctx, &c.oid, c.family, c.className, c.typeParams, c.length, out.get(), "target");
       std::strcpy(dst(), "before:");
-      const int a = LIB(printToStringTypeClass)(ctx, &c.oid, c.family, c.className, c.typeParams, c.length, nullptr, dst());
+      const int a = KYT_EXPORTED(printToStringTypeClass)(ctx, &c.oid, c.family, c.className, c.typeParams, c.length, nullptr, dst());
       if (first) streamed = s, appended = a, streamedText = out.text(), text = dst(), first = false;
       return a == KYTROV_NO_AREA ? a : 0;
     });
@@ -123,17 +107,17 @@ TEST_F(TypeClass, FallbackNamesAndLookupFailuresWriteNothing) {
   Stream out;
   const ValueCell zero{}, person = cls(3, 1025);
   MethodContext *ctx = standin::context();
-  EXPECT_EQ(LIB(vql_RovINfPrintTypeClass)(ctx, &zero, out.get(), "stdout"), KYT_ST_CLASS_UNKNOWN);
-  EXPECT_EQ(LIB(vql_RovINfPrintTypeClass)(ctx, &person, out.get(), "stdout"), 0);
+  EXPECT_EQ(KYT_EXPORTED(vql_RovINfPrintTypeClass)(ctx, &zero, out.get(), "stdout"), KYT_ST_CLASS_UNKNOWN);
+  EXPECT_EQ(KYT_EXPORTED(vql_RovINfPrintTypeClass)(ctx, &person, out.get(), "stdout"), 0);
   standin::failCall("vql_OtlClGetClassInfo", 1, 1183999);
-  EXPECT_EQ(LIB(vql_RovINfPrintTypeClass)(ctx, &person, out.get(), "stdout"), 1183999);
+  EXPECT_EQ(KYT_EXPORTED(vql_RovINfPrintTypeClass)(ctx, &person, out.get(), "stdout"), 1183999);
   standin::failCall("vql_OtlCFGetName", 1, 1183999);
-  EXPECT_EQ(LIB(vql_RovINfPrintTypeClass)(ctx, &person, out.get(), "stdout"), KYT_ST_CLASS_UNKNOWN);
+  EXPECT_EQ(KYT_EXPORTED(vql_RovINfPrintTypeClass)(ctx, &person, out.get(), "stdout"), KYT_ST_CLASS_UNKNOWN);
   EXPECT_EQ(out.text(), "hr::Person");
   std::strcpy(dst(), "x");
   auto r = kyttest::scope([&](MethodContext *c) {
     standin::failCall("vql_OtlClGetClassInfo", 1, 1183999);
-    const int st = LIB(vql_RovINfPrintToStringTypeClass)(c, &person, nullptr, dst());
+    const int st = KYT_EXPORTED(vql_RovINfPrintToStringTypeClass)(c, &person, nullptr, dst());
     return st == 1183999 ? 0 : st;
   });
   EXPECT_EQ(r.status, 0);
@@ -161,7 +145,7 @@ TEST_F(TypeClass, AnInstancesTextKeepsRoomForItsSerial) {
     bool first = true;
     kyttest::scope([&](MethodContext *ctx) {
       dst()[c.filled] = '\0';
-      const int a = LIB(vql_RovINfPrintToStringTypeClass)(ctx, &person, c.owner, dst());
+      const int a = KYT_EXPORTED(vql_RovINfPrintToStringTypeClass)(ctx, &person, c.owner, dst());
       if (first) answer = a, length = std::strlen(dst()), first = false;
       return a == KYTROV_NO_AREA ? a : 0;
     });
@@ -187,9 +171,9 @@ TEST_F(TypeClass, ClassReferencesInBothForms) {
       ClassInfo *info = nullptr;
       if (int st = vql_OtlClGetClassInfo(ctx, &c.cell, 15, &info)) return st;
       Stream out;
-      int st = LIB(printClass)(ctx, &c.cell, info, out.get());
+      int st = KYT_EXPORTED(printClass)(ctx, &c.cell, info, out.get());
       std::strcpy(dst(), "[");
-      if (!st) st = LIB(printToStringClass)(ctx, &c.cell, info, dst());
+      if (!st) st = KYT_EXPORTED(printToStringClass)(ctx, &c.cell, info, dst());
       if (first) streamed = out.text(), text = dst(), first = false;
       vql_OtlClFreeClassInfo(ctx, info);
       return st;
@@ -204,14 +188,14 @@ TEST_F(TypeClass, AClassReferenceThatCannotBeWrittenIsReported) {
   const ValueCell cell = cls(9, 1025);
   const ClassInfo info{"nope", "Ghost", nullptr, 8};
   Stream out;
-  auto r = kyttest::scope([&](MethodContext *ctx) { return LIB(printClass)(ctx, &cell, &info, out.get()); });
+  auto r = kyttest::scope([&](MethodContext *ctx) { return KYT_EXPORTED(printClass)(ctx, &cell, &info, out.get()); });
   EXPECT_EQ(r.status, KYT_ST_NO_FAMILY);
-  EXPECT_EQ(reportsOf(r), (std::vector<std::string>{"E 1184335 no class family of that name [printClass]"}));
+  EXPECT_EQ(kyttest::describedWithoutSites(r), (std::vector<std::string>{"E 1184335 no class family of that name [printClass]"}));
   EXPECT_EQ(r.output, "\n");  // the report starts on a line of its own
   EXPECT_EQ(out.text(), "");
   std::strcpy(dst(), "[");
-  r = kyttest::scope([&](MethodContext *ctx) { return LIB(printToStringClass)(ctx, &cell, &info, dst()); });
-  EXPECT_EQ(reportsOf(r), (std::vector<std::string>{"E 1184335 no class family of that name [printToStringClass]"}));
+  r = kyttest::scope([&](MethodContext *ctx) { return KYT_EXPORTED(printToStringClass)(ctx, &cell, &info, dst()); });
+  EXPECT_EQ(kyttest::describedWithoutSites(r), (std::vector<std::string>{"E 1184335 no class family of that name [printToStringClass]"}));
   EXPECT_STREQ(dst(), "[");
   // A text that is full takes nothing more.
   const ValueCell person = cls(3, 1025);
@@ -222,7 +206,7 @@ TEST_F(TypeClass, AClassReferenceThatCannotBeWrittenIsReported) {
   bool first = true;
   kyttest::scope([&](MethodContext *ctx) {
     dst()[65530] = '\0';
-    const int a = LIB(printToStringClass)(ctx, &person, &personInfo, dst());
+    const int a = KYT_EXPORTED(printToStringClass)(ctx, &person, &personInfo, dst());
     if (first) answer = a, first = false;
     return a == KYTROV_NO_AREA ? a : 0;
   });
