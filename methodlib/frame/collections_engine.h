@@ -37,6 +37,9 @@ int closeLeftover(MethodContext *ctx, int32_t location, const char *name, const 
                   bool &noElements, std::span<const StatusRow> rows,
                   CloseScan close = vql_OtlStCloseScanNoErrMsg);
 
+// The width of the key the object table compares, by element class; -1 for a class without one.
+int32_t keyWidthOf(int elementClass);
+
 inline ValueCell emptyCell() { return ValueCell{0, KYT_EMPTY, 0, {}}; }
 inline bool isKind(uint32_t kindFlags, uint32_t kind) {
   return (kindFlags & KYT_COLLECTION_KIND_MASK) == kind;

@@ -43,20 +43,6 @@ constexpr StatusRow kAverageRows[] = {
     {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
 };
 
-// The width of the key the object table compares, by element class; -1 for a class without one.
-int32_t keyWidthOf(int elementClass) {
-  switch (elementClass) {
-    case KYT_SHORT: return 2;
-    case KYT_INTEGER: case KYT_FLOAT: return 4;
-    case KYT_BOOLEAN: return 1;
-    case KYT_DATE: case KYT_REAL: return 8;
-    case KYT_TIME: return 24;
-    case KYT_TIMESTAMP: return 32;
-    case KYT_DECIMAL: case KYT_STRING: case KYT_BYTESEQUENCE: return 0;
-    default: return -1;
-  }
-}
-
 // The zero that SUM gives for a collection without elements, in the class of the sum.
 int typedZero(MethodContext *ctx, const char *name, ResultArea *area, int elementClass,
               const DecimalTypeInfo &target, ValueCell *result) {
@@ -111,6 +97,20 @@ int typedZero(MethodContext *ctx, const char *name, ResultArea *area, int elemen
 }
 
 }  // namespace
+
+// The width of the key the object table compares, by element class; -1 for a class without one.
+int32_t kyt::keyWidthOf(int elementClass) {
+  switch (elementClass) {
+    case KYT_SHORT: return 2;
+    case KYT_INTEGER: case KYT_FLOAT: return 4;
+    case KYT_BOOLEAN: return 1;
+    case KYT_DATE: case KYT_REAL: return 8;
+    case KYT_TIME: return 24;
+    case KYT_TIMESTAMP: return 32;
+    case KYT_DECIMAL: case KYT_STRING: case KYT_BYTESEQUENCE: return 0;
+    default: return -1;
+  }
+}
 
 KYT_EXPORT int vql_RovINfSetOpen(MethodContext *ctx, ValueCell *collection, ValueCell *, int fromTop) {
   static constexpr const char *kName = "vql_RovINfSetOpen";

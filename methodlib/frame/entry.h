@@ -49,5 +49,7 @@ int handleBOOLEAN(const EntryPoint &, MethodContext *, ValueCell **, ResultArea 
 int handleBYTESEQUENCE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // The String methods with logic of their own (classes/strings.cpp).
 int handleSTRING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// MEDIAN, STDDEVIATION and MODE of the numeric classes' collections (statistics.cpp).
+int handleSTATISTIC(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 }  // namespace kyt

@@ -601,9 +601,27 @@ int vql_OtlStCheckEoi(MethodContext *, const ValueCell *collection, int step) {
 
 // ---- sorting and aggregates ----------------------------------------------------------------------
 
-int vql_OtlStSort(MethodContext *, int, const ValueCell *collection, ValueCell, int32_t, int32_t,
-                  int32_t order, int, ValueCell *result) {
+namespace {
+// The key width each numeric class is compared with; -1 for the other classes.
+int32_t numericKeyWidth(int32_t elementClass) {
+  switch (elementClass) {
+    case KYT_SHORT: return 2;
+    case KYT_INTEGER: case KYT_FLOAT: return 4;
+    case KYT_REAL: return 8;
+    case KYT_DECIMAL: return 0;
+    default: return -1;
+  }
+}
+}  // namespace
+
+int vql_OtlStSort(MethodContext *, int, const ValueCell *collection, ValueCell keyClass,
+                  int32_t keyWidth, int32_t, int32_t order, int, ValueCell *result) {
   if (int st = standin::enter("vql_OtlStSort")) return st;
+  const int32_t width = numericKeyWidth(keyClass.payload.i);
+  if (width >= 0 && keyWidth != width)
+    standin::noteMisuse("vql_OtlStSort: key width " + std::to_string(keyWidth) + " for class " +
+                        std::to_string(keyClass.payload.i) + ", which is compared with " +
+                        std::to_string(width));
   StoredCollection *from = collectionAt(collection);
   if (!from) return KYT_ST_BAD_COLLECTION;
   ValueCell cell{};

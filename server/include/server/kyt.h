@@ -139,8 +139,9 @@ int vql_OtlStGet(MethodContext *ctx, const ValueCell *collection, ResultArea *ar
                  int direction, int value);
 int vql_OtlStCheckEoi(MethodContext *ctx, const ValueCell *collection, int step);
 
-// A sorted copy. keyClass {1, 1, element class}, keyWidth and keyPosition are checked against
-// nothing; order 1 ascending, 2 descending.
+// A sorted copy. keyClass {1, 1, element class}; order 1 ascending, 2 descending. Stand-in: the
+// key position is not read; a numeric key width other than Short 2, Integer 4, Float 4, Real 8
+// and Decimal 0 is noted as misuse, and the copy is made all the same.
 int vql_OtlStSort(MethodContext *ctx, int zero, const ValueCell *collection, ValueCell keyClass,
                   int32_t keyWidth, int32_t keyPosition, int32_t order, int zero2,
                   ValueCell *result);

@@ -77,10 +77,12 @@ enum KytrovConvertStatus {
   KYTROV_INVALID_VALUE = 1204955     // NIL, EMPTY or a value without a body
 };
 
-// Converts a Short, Integer, Float, Real or Decimal value to the named system class (only
-// "Decimal" of family "systemCF" here) of the given precision and scale: a new Decimal whose
-// header and digits come from the result pool and belong to the caller.
-// Stand-in: a fraction longer than the scale is rounded half away from zero.
+// Converts a Short, Integer, Float, Real or Decimal value to the named system class of family
+// "systemCF": "Decimal" of the given precision and scale (a new Decimal whose header and digits
+// come from the result pool and belong to the caller), or "Short", "Integer" or "Float" (inline;
+// precision and scale are not read). KYTROV_OUT_OF_RANGE when the value does not fit.
+// Stand-in: a fraction longer than the scale, or any fraction into Short or Integer, is rounded
+// half away from zero; into Float the nearest float.
 int vql_RvbConvert3(MethodContext *ctx, const ValueCell *value, const char *family,
                     const char *className, int precision, int scale, int zero, ValueCell *result,
                     int zero2, int zero3, int one);

@@ -251,4 +251,22 @@ TEST_F(Collections, MembershipKeepsUpWithManyAddsAndRemovals) {
   }
 }
 
+// The numeric classes are compared with keys of their own width: any other is noted as misuse.
+TEST_F(Collections, SortNotesANumericKeyOfTheWrongWidth) {
+  kythost::Values &v = values();
+  ValueCell ints = bag(KYT_INTEGER, {v.integer(2), v.integer(1)});
+  struct Key { int cls; int32_t width; bool misused; };
+  for (const Key &k : {Key{KYT_INTEGER, 4, false}, Key{KYT_SHORT, 2, false}, Key{KYT_REAL, 8, false},
+                       Key{KYT_DECIMAL, 0, false}, Key{KYT_FLOAT, 8, true}, Key{KYT_INTEGER, 0, true},
+                       Key{KYT_DATE, 3, false}}) {
+    SCOPED_TRACE(testing::Message() << k.cls << " width " << k.width);
+    standin::clearMisuse();
+    ValueCell out{};
+    EXPECT_EQ(vql_OtlStSort(ctx(), 0, &ints, v.classObject(k.cls), k.width, 1, 1, 0, &out), 0);
+    EXPECT_EQ(texts(out), "1 2") << "sorted all the same";
+    EXPECT_EQ(standin::misuse().size(), k.misused ? 1u : 0u);
+  }
+  standin::clearMisuse();
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include <server/kyt.h>
 #include <server/kytrov.h>
 
+#include <cmath>
+
 #include "checked.h"
 
 namespace {
@@ -196,6 +198,7 @@ TEST_F(StandInLists, DecimalConversion) {
       {values().integer(12), 5, 2, 0, "01200c"},
       {values().decimal("1.25", 3, 2), 3, 1, 0, "013c"},
       {values().decimal("-1.25", 3, 2), 3, 1, 0, "013d"},
+      {values().decimal("1.449", 4, 3), 2, 0, 0, "001c"},  // rounded once, not digit by digit
       {values().real(2.5), 2, 0, 0, "003c"},
       {values().integer(1000), 3, 0, KYTROV_OUT_OF_RANGE, ""},
       {values().string("1"), 3, 0, KYTROV_NOT_A_NUMBER, ""},
@@ -212,6 +215,39 @@ TEST_F(StandInLists, DecimalConversion) {
     }
     const std::string shown = kythost::render(out);
     EXPECT_EQ(shown, "decimal(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ") " + c.digits);
+  }
+}
+
+// Into Short, Integer and Float the nearest value, halves away from zero; precision and scale
+// are not read.
+TEST_F(StandInLists, ConversionIntoTheOtherNumbers) {
+  const struct {
+    ValueCell value;
+    const char *cls;
+    int status;
+    std::string shown;
+  } cases[] = {
+      {values().real(0.5), "Integer", 0, "133 1"},
+      {values().real(-2.5), "Short", 0, "131 -3"},
+      {values().decimal("-1.49", 3, 2), "Integer", 0, "133 -1"},
+      {values().real(32767.5), "Short", KYTROV_OUT_OF_RANGE, ""},
+      {values().real(2147483647.0), "Integer", 0, "133 2147483647"},
+      {values().real(1e300), "Integer", KYTROV_OUT_OF_RANGE, ""},
+      {values().real(0.1), "Float", 0, "135 0.1"},
+      {values().real(1e39), "Float", KYTROV_OUT_OF_RANGE, ""},
+      {values().real(NAN), "Float", KYTROV_OUT_OF_RANGE, ""},
+      {values().integer(7), "Boolean", KYTROV_NOT_CONVERTIBLE, ""},
+      {values().nil(), "Short", KYTROV_INVALID_VALUE, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(kythost::render(c.value) + " into " + c.cls);
+    ValueCell out = kythost::untouched();
+    EXPECT_EQ(vql_RvbConvert3(ctx, &c.value, "systemCF", c.cls, 0, 0, 0, &out, 0, 0, 1), c.status);
+    if (c.status) {
+      EXPECT_TRUE(kythost::isUntouched(out));
+      continue;
+    }
+    EXPECT_EQ(std::to_string(out.classNumber) + " " + kythost::render(out), c.shown);
   }
 }
 
