@@ -101,6 +101,23 @@ int ceilTo(const Call &c) {
   return vql_RovINfCeil(c.ctx, c.receiver(), c.argv[1], c.area, &out, KYT_DECIMAL);
 }
 
+// The value as a Julian day number with its fraction; a NIL zone kind of CONVERTTOTIMESTAMP
+// reads as its payload, RELATIVE.
+double dayOf(const Call &c) {
+  const DecimalValue &d = decimalOf(c.receiver());
+  double v = 0;
+  vql_RovINfdecimalToDouble(c.ctx, d.digits, d.type.length, d.type.scale, &v);
+  return v;
+}
+int toDate(const Call &c) { return values::julianToDate(c.ctx, c.name(), dayOf(c), c.area, c.result); }
+int toTime(const Call &c) {
+  return values::julianToTime(c.ctx, c.name(), dayOf(c), intArg(c.argv[1]), c.area, c.result);
+}
+int toTimeStamp(const Call &c) {
+  return values::julianToTimeStamp(c.ctx, c.name(), dayOf(c), intArg(c.argv[1]), false, c.area,
+                                   c.result);
+}
+
 constexpr Method kMethods[] = {
     {"CONVERTTOSTRING", convertToString, kText},
     {"PRINTTOSTRING", printToString, kText, nullptr, true},
@@ -109,6 +126,9 @@ constexpr Method kMethods[] = {
     {"TRUNC", truncTo, kFile, "places"},
     {"FLOOR", floorTo, kFile, "significance"},
     {"CEIL", ceilTo, kFile, "significance"},
+    {"CONVERTTODATE", toDate, kFile},
+    {"CONVERTTOTIME", toTime, kFile, "type"},
+    {"CONVERTTOTIMESTAMP", toTimeStamp, kFile},
 };
 
 }  // namespace

@@ -139,6 +139,15 @@ int squareRoot(const Call &c) {
   return values::realResult(c.ctx, c.area, c.result, v);
 }
 
+// The value as a Julian day number; a NIL zone kind reads as its payload, RELATIVE.
+int toDate(const Call &c) {
+  return values::julianToDate(c.ctx, c.name(), integerOf(c), c.area, c.result);
+}
+int toTimeStamp(const Call &c) {
+  return values::julianToTimeStamp(c.ctx, c.name(), integerOf(c), intArg(c.argv[1]), true, c.area,
+                                   c.result);
+}
+
 // Short's mathematics beyond ROUND and TRUNC are no-ops of the catalogue; these rows are
 // Integer's, and a Short row of the same word never reaches them.
 constexpr Method kMethods[] = {
@@ -154,6 +163,8 @@ constexpr Method kMethods[] = {
     {"LOG", logarithm, kMath, "base"},
     {"POWER", power, kMath, "exponent"},
     {"SQRT", squareRoot, kMath},
+    {"CONVERTTODATE", toDate, kMath},
+    {"CONVERTTOTIMESTAMP", toTimeStamp, kMath},
 };
 constexpr Method kShortMethods[] = {
     {"CONVERTTOSTRING", convertToString, file::ShortClass},

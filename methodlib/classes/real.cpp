@@ -130,6 +130,17 @@ int squareRoot(const Call &c) {
   return answer(c, v);
 }
 
+// The value as a Julian day number with its fraction; a NIL zone kind of CONVERTTOTIMESTAMP
+// reads as its payload, RELATIVE.
+int toDate(const Call &c) { return values::julianToDate(c.ctx, c.name(), valueOf(c), c.area, c.result); }
+int toTime(const Call &c) {
+  return values::julianToTime(c.ctx, c.name(), valueOf(c), intArg(c.argv[1]), c.area, c.result);
+}
+int toTimeStamp(const Call &c) {
+  return values::julianToTimeStamp(c.ctx, c.name(), valueOf(c), intArg(c.argv[1]), false, c.area,
+                                   c.result);
+}
+
 double cosine(double v) { return std::cos(v); }
 double sine(double v) { return std::sin(v); }
 double tangent(double v) { return std::tan(v); }
@@ -160,6 +171,9 @@ constexpr Method kRealMethods[] = {
     {"LOG", logarithm, file::RealMath, "base"},
     {"POWER", power, file::RealMath, "exponent"},
     {"SQRT", squareRoot, file::RealMath},
+    {"CONVERTTODATE", toDate, file::RealMath},
+    {"CONVERTTOTIME", toTime, file::RealMath, "type"},
+    {"CONVERTTOTIMESTAMP", toTimeStamp, file::RealMath},
 };
 
 }  // namespace
