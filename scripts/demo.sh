@@ -16,5 +16,7 @@ echo "== examples/strings.kyt"
 "$bin/kythost" examples/strings.kyt
 echo "== examples/dates.kyt"
 "$bin/kythost" examples/dates.kyt
+echo "== examples/numbers.kyt"
+"$bin/kythost" examples/numbers.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

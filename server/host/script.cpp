@@ -139,8 +139,9 @@ std::string Script::libraryText(MethodContext *ctx, const ValueCell &value) {
   if (MethodEntry fn = found->second) {
     std::vector<ValueCell> cells(kArgvCells, vql_NilOid);
     cells[0] = value;
-    // A String shows in its quoted form, as its CONVERTTOSTRING gives it with format TRUE.
-    if (value.classNumber == KYT_STRING) cells[1] = vql_TrueOid;
+    // A String or ByteSequence shows in its quoted form, as its CONVERTTOSTRING gives it with
+    // format TRUE.
+    if (value.classNumber == KYT_STRING || value.classNumber == KYT_BYTESEQUENCE) cells[1] = vql_TrueOid;
     std::vector<ValueCell *> argv;
     for (auto &c : cells) argv.push_back(&c);
     argv.push_back(nullptr);

@@ -1,5 +1,6 @@
 // kythost: its script language and its catalogue listing.
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "checked.h"
@@ -76,6 +77,21 @@ TEST_F(Script, AKeptResultIsPassedOn) {
   script.runLine("s = VQL_MTD_TIMEPOINT_IB_ADD NIL", out);
   EXPECT_EQ(kythost::render(script.value("$s")), "{61166, 61166, -286331154}")
       << "a method that writes no result keeps the host's untouched cell";
+}
+
+// The example scripts that the demo runs: every line reads, and every call keeps the rules.
+TEST_F(Script, TheExamplesRunCleanly) {
+  for (const char *name : {"tour.kyt", "strings.kyt", "dates.kyt", "numbers.kyt"}) {
+    SCOPED_TRACE(name);
+    std::ifstream file(std::string(KYT_EXAMPLES_DIR) + "/" + name);
+    ASSERT_TRUE(file) << "no such example";
+    std::stringstream text;
+    text << file.rdbuf();
+    auto [out, err] = runScript(text.str());
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out.find("invariant broken"), std::string::npos) << out;
+    standin::reset();
+  }
 }
 
 TEST(Kythost, CatalogueListsEveryEntryPoint) {
