@@ -92,31 +92,14 @@ int truncTo(const Call &c) {
   return packed(c, digitString, type.precision, type.scale);
 }
 
-int floorTo(const Call &c) {
-  ValueCell *out = c.result;
-  return vql_RovINfFloor(c.ctx, c.receiver(), c.argv[1], c.area, &out, KYT_DECIMAL);
-}
-int ceilTo(const Call &c) {
-  ValueCell *out = c.result;
-  return vql_RovINfCeil(c.ctx, c.receiver(), c.argv[1], c.area, &out, KYT_DECIMAL);
-}
+int floorTo(const Call &c) { return values::floorOf(c, KYT_DECIMAL); }
+int ceilTo(const Call &c) { return values::ceilOf(c, KYT_DECIMAL); }
 
-// The value as a Julian day number with its fraction; a NIL zone kind of CONVERTTOTIMESTAMP
-// reads as its payload, RELATIVE.
-double dayOf(const Call &c) {
-  const DecimalValue &d = decimalOf(c.receiver());
-  double v = 0;
-  vql_RovINfdecimalToDouble(c.ctx, d.digits, d.type.length, d.type.scale, &v);
-  return v;
-}
-int toDate(const Call &c) { return values::julianToDate(c.ctx, c.name(), dayOf(c), c.area, c.result); }
-int toTime(const Call &c) {
-  return values::julianToTime(c.ctx, c.name(), dayOf(c), intArg(c.argv[1]), c.area, c.result);
-}
-int toTimeStamp(const Call &c) {
-  return values::julianToTimeStamp(c.ctx, c.name(), dayOf(c), intArg(c.argv[1]), false, c.area,
-                                   c.result);
-}
+// The value as a Julian day number with its fraction.
+double dayOf(const Call &c) { return values::numberArg(c.ctx, c.receiver()); }
+int toDate(const Call &c) { return values::julianToDate(c, dayOf(c)); }
+int toTime(const Call &c) { return values::julianToTime(c, dayOf(c)); }
+int toTimeStamp(const Call &c) { return values::julianToTimeStamp(c, dayOf(c), false); }
 
 constexpr Method kMethods[] = {
     {"CONVERTTOSTRING", convertToString, kText},

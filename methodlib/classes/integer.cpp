@@ -88,14 +88,8 @@ int absolute(const Call &c) {
 int roundTo(const Call &c) { return roundOrTrunc(c, true); }
 int truncTo(const Call &c) { return roundOrTrunc(c, false); }
 
-int floorTo(const Call &c) {
-  ValueCell *out = c.result;
-  return vql_RovINfFloor(c.ctx, c.receiver(), c.argv[1], c.area, &out, widthOf(c).cls);
-}
-int ceilTo(const Call &c) {
-  ValueCell *out = c.result;
-  return vql_RovINfCeil(c.ctx, c.receiver(), c.argv[1], c.area, &out, widthOf(c).cls);
-}
+int floorTo(const Call &c) { return values::floorOf(c, widthOf(c).cls); }
+int ceilTo(const Call &c) { return values::ceilOf(c, widthOf(c).cls); }
 
 // ---- Integer mathematics, answered as Reals ------------------------------------------------------
 
@@ -139,14 +133,9 @@ int squareRoot(const Call &c) {
   return values::realResult(c.ctx, c.area, c.result, v);
 }
 
-// The value as a Julian day number; a NIL zone kind reads as its payload, RELATIVE.
-int toDate(const Call &c) {
-  return values::julianToDate(c.ctx, c.name(), integerOf(c), c.area, c.result);
-}
-int toTimeStamp(const Call &c) {
-  return values::julianToTimeStamp(c.ctx, c.name(), integerOf(c), intArg(c.argv[1]), true, c.area,
-                                   c.result);
-}
+// The value as a Julian day number.
+int toDate(const Call &c) { return values::julianToDate(c, integerOf(c)); }
+int toTimeStamp(const Call &c) { return values::julianToTimeStamp(c, integerOf(c), true); }
 
 // Short's mathematics beyond ROUND and TRUNC are no-ops of the catalogue; these rows are
 // Integer's, and a Short row of the same word never reaches them.

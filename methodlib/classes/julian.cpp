@@ -39,38 +39,37 @@ int carried(MethodContext *ctx, const char *name, int zoneKind, int carry, DateV
 }
 }  // namespace
 
-int julianToDate(MethodContext *ctx, const char *name, double day, ResultArea *area,
-                 ValueCell *result) {
+int julianToDate(const Call &c, double day) {
   DateValue date{};
-  if (int st = dateOf(ctx, name, day, &date)) return st;
-  return give(ctx, vql_RovINfDateGetArea, area, result, KYT_DATE, &date, sizeof date);
+  if (int st = dateOf(c.ctx, c.name(), day, &date)) return st;
+  return give(c.ctx, vql_RovINfDateGetArea, c.area, c.result, KYT_DATE, &date, sizeof date);
 }
 
-int julianToTime(MethodContext *ctx, const char *name, double day, int zoneKind,
-                 ResultArea *area, ValueCell *result) {
+int julianToTime(const Call &c, double day) {
   TimeValue time{kPrecision, {}};
   int carry = 0;  // a Time has no date to carry into
-  if (int st = vql_RovINfJulianToTime(ctx, &time.time, &carry, day, zoneKind)) {
-    vql_RovINfErrorTime(ctx, name, st, nullptr, nullptr);
+  if (int st = vql_RovINfJulianToTime(c.ctx, &time.time, &carry, day, intArg(c.argv[1]))) {
+    vql_RovINfErrorTime(c.ctx, c.name(), st, nullptr, nullptr);
     return st;
   }
-  return give(ctx, vql_RovINfTimeGetArea, area, result, KYT_TIME, &time, sizeof time);
+  return give(c.ctx, vql_RovINfTimeGetArea, c.area, c.result, KYT_TIME, &time, sizeof time);
 }
 
-int julianToTimeStamp(MethodContext *ctx, const char *name, double day, int zoneKind,
-                      bool atNoon, ResultArea *area, ValueCell *result) {
+int julianToTimeStamp(const Call &c, double day, bool atNoon) {
+  MethodContext *ctx = c.ctx;
+  const int zoneKind = intArg(c.argv[1]);
   TimeStampValue stamp{kPrecision, {}, {}};
-  if (int st = dateOf(ctx, name, day, &stamp.date)) return st;
+  if (int st = dateOf(ctx, c.name(), day, &stamp.date)) return st;
   int carry = 0;
   if (atNoon) {
     // A whole day number stands for noon, where a Julian day begins.
     if (int st = vql_RovINfTimeConstruct(ctx, 12, 0, 0, 0, zoneKind, &stamp.time, &carry)) return st;
   } else if (int st = vql_RovINfJulianToTime(ctx, &stamp.time, &carry, day, zoneKind)) {
-    vql_RovINfErrorTime(ctx, name, st, nullptr, nullptr);
+    vql_RovINfErrorTime(ctx, c.name(), st, nullptr, nullptr);
     return st;
   }
-  if (int st = carried(ctx, name, zoneKind, carry, &stamp.date)) return st;
-  return give(ctx, vql_RovINfTimeStampGetArea, area, result, KYT_TIMESTAMP, &stamp, sizeof stamp);
+  if (int st = carried(ctx, c.name(), zoneKind, carry, &stamp.date)) return st;
+  return give(ctx, vql_RovINfTimeStampGetArea, c.area, c.result, KYT_TIMESTAMP, &stamp, sizeof stamp);
 }
 
 }  // namespace kyt::values

@@ -83,16 +83,8 @@ int truncTo(const Call &c) {
   return answer(c, vql_RovINftrunc(c.ctx, v, places));
 }
 
-int floorTo(const Call &c) {
-  ValueCell *out = c.result;
-  return vql_RovINfFloor(c.ctx, c.receiver(), c.argv[1], c.area, &out,
-                         isFloat(c) ? KYT_FLOAT : KYT_REAL);
-}
-int ceilTo(const Call &c) {
-  ValueCell *out = c.result;
-  return vql_RovINfCeil(c.ctx, c.receiver(), c.argv[1], c.area, &out,
-                        isFloat(c) ? KYT_FLOAT : KYT_REAL);
-}
+int floorTo(const Call &c) { return values::floorOf(c, isFloat(c) ? KYT_FLOAT : KYT_REAL); }
+int ceilTo(const Call &c) { return values::ceilOf(c, isFloat(c) ? KYT_FLOAT : KYT_REAL); }
 
 // ---- Real mathematics -------------------------------------------------------------------------
 
@@ -130,16 +122,10 @@ int squareRoot(const Call &c) {
   return answer(c, v);
 }
 
-// The value as a Julian day number with its fraction; a NIL zone kind of CONVERTTOTIMESTAMP
-// reads as its payload, RELATIVE.
-int toDate(const Call &c) { return values::julianToDate(c.ctx, c.name(), valueOf(c), c.area, c.result); }
-int toTime(const Call &c) {
-  return values::julianToTime(c.ctx, c.name(), valueOf(c), intArg(c.argv[1]), c.area, c.result);
-}
-int toTimeStamp(const Call &c) {
-  return values::julianToTimeStamp(c.ctx, c.name(), valueOf(c), intArg(c.argv[1]), false, c.area,
-                                   c.result);
-}
+// The value as a Julian day number with its fraction.
+int toDate(const Call &c) { return values::julianToDate(c, valueOf(c)); }
+int toTime(const Call &c) { return values::julianToTime(c, valueOf(c)); }
+int toTimeStamp(const Call &c) { return values::julianToTimeStamp(c, valueOf(c), false); }
 
 double cosine(double v) { return std::cos(v); }
 double sine(double v) { return std::sin(v); }

@@ -164,16 +164,24 @@ int numericSetSort(MethodContext *ctx, const ValueCell *collection, NewCollectio
   return 0;
 }
 
-// What the three operations start with: the element area and the count of values. 1204542
-// without a value.
+// The precision and scale of a Decimal collection's elements, from its schema.
+int decimalParameters(MethodContext *ctx, const char *name, const ValueCell *, int *, int *) {
+  return report(ctx, KYT_HERE(kFile), msg::NotSupported, name);
+}
+
+// What the three operations start with: the element type where the result needs it, the
+// element area and the count of values. 1204542 without a value.
 struct Start {
   explicit Start(MethodContext *ctx) : area(ctx) {}
   ElementArea area;
   int n = 0;
+  int precision = kMaxPrecision, scale = 0;
 };
 
 int commonStart(MethodContext *ctx, const char *name, const ValueCell *collection,
-                short elementClass, Start &s) {
+                short elementClass, bool needsType, Start &s) {
+  if (needsType && elementClass == KYT_DECIMAL)
+    if (int st = decimalParameters(ctx, name, collection, &s.precision, &s.scale)) return st;
   if (int st = s.area.make(elementClass)) return st;
   int st = numericSetCountValues(ctx, collection, s.area, &s.n, elementClass);
   if (st == KYT_ST_NO_ELEMENTS) st = 0;
@@ -367,11 +375,6 @@ int assignOidToResult(MethodContext *ctx, const char *name, const ValueCell &val
   }
 }
 
-// The precision and scale of a Decimal collection's elements, from its schema.
-int decimalParameters(MethodContext *ctx, const char *name, const ValueCell *, int *, int *) {
-  return report(ctx, KYT_HERE(kFile), msg::NotSupported, name);
-}
-
 const char *classNameOf(short elementClass) {
   switch (elementClass) {
     case KYT_SHORT: return "Short";
@@ -433,14 +436,11 @@ using namespace kyt;
 KYT_EXPORT int vql_RovINfMedian(MethodContext *ctx, ValueCell *collection, ResultArea *area,
                                 ValueCell **result, short elementClass) {
   static constexpr const char *kName = "vql_RovINfMedian";
-  int precision = kMaxPrecision, scale = 0;
-  if (elementClass == KYT_DECIMAL)
-    if (int st = decimalParameters(ctx, kName, collection, &precision, &scale)) return st;
   Start s(ctx);
-  if (int st = commonStart(ctx, kName, collection, elementClass, s)) return st;
+  if (int st = commonStart(ctx, kName, collection, elementClass, true, s)) return st;
   // The work cells hold any element: a Decimal one has the digits of the largest precision.
   NumericCell a(ctx), m(ctx);
-  if (int st = a.make(elementClass, kMaxPrecision, scale, nullptr)) return st;
+  if (int st = a.make(elementClass, kMaxPrecision, 0, nullptr)) return st;
   if (int st = m.make(KYT_REAL, 0, 0, nullptr)) return st;
   *static_cast<double *>(m.cell.payload.p) = 0;
   NewCollection copy(ctx);
@@ -474,7 +474,7 @@ KYT_EXPORT int vql_RovINfStdDev(MethodContext *ctx, ValueCell *collection, Resul
                                 ValueCell **result, short elementClass) {
   static constexpr const char *kName = "vql_RovINfStdDev";
   Start s(ctx);
-  if (int st = commonStart(ctx, kName, collection, elementClass, s)) return st;
+  if (int st = commonStart(ctx, kName, collection, elementClass, false, s)) return st;
   NumericCell mean(ctx), sum(ctx), d(ctx);
   for (NumericCell *c : {&mean, &sum, &d})
     if (int st = c->make(KYT_REAL, 0, 0, nullptr)) return st;
@@ -517,11 +517,8 @@ KYT_EXPORT int vql_RovINfStdDev(MethodContext *ctx, ValueCell *collection, Resul
 KYT_EXPORT int vql_RovINfMode(MethodContext *ctx, ValueCell *collection, ResultArea *area,
                               ValueCell **result, short elementClass) {
   static constexpr const char *kName = "vql_RovINfMode";
-  int precision = kMaxPrecision, scale = 0;
-  if (elementClass == KYT_DECIMAL)
-    if (int st = decimalParameters(ctx, kName, collection, &precision, &scale)) return st;
   Start s(ctx);
-  if (int st = commonStart(ctx, kName, collection, elementClass, s)) return st;
+  if (int st = commonStart(ctx, kName, collection, elementClass, true, s)) return st;
   NumericCell cur(ctx);
   if (int st = cur.make(elementClass, kMaxPrecision, 0, nullptr)) return st;
   NewCollection copy(ctx);
@@ -562,5 +559,5 @@ KYT_EXPORT int vql_RovINfMode(MethodContext *ctx, ValueCell *collection, ResultA
   const ValueCell *best = candidates.at(0);
   if (candidates.size() > 1)
     if (int st = firstInOwnOrder(ctx, collection, s.area, candidates, &best)) return st;
-  return assignOidToResult(ctx, kName, *best, area, result, elementClass, precision, scale);
+  return assignOidToResult(ctx, kName, *best, area, result, elementClass, s.precision, s.scale);
 }

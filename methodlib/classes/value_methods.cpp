@@ -69,6 +69,16 @@ int printNumber(MethodContext *ctx, const char *name, int cls, const ValueCell *
   return stringResult(ctx, name, area, result, scratch.get(), std::strlen(scratch.get()));
 }
 
+int floorOf(const Call &c, short cls) {
+  ValueCell *out = c.result;
+  return vql_RovINfFloor(c.ctx, c.receiver(), c.argv[1], c.area, &out, cls);
+}
+
+int ceilOf(const Call &c, short cls) {
+  ValueCell *out = c.result;
+  return vql_RovINfCeil(c.ctx, c.receiver(), c.argv[1], c.area, &out, cls);
+}
+
 int naturalLog(MethodContext *ctx, const char *name, Router router, double v, double *out) {
   if (v == 0) {
     router(ctx, name, msg::LogOfZero, "ln");

@@ -73,16 +73,17 @@ int power(MethodContext *ctx, const char *name, double v, double exponent, doubl
 // The square root; a negative v refused (1204516).
 int squareRoot(MethodContext *ctx, const char *name, Router router, double v, double *out);
 
+// FLOOR and CEIL of the receiver to the significance in argv[1], in class cls.
+int floorOf(const Call &c, short cls);
+int ceilOf(const Call &c, short cls);
+
 // The conversions of a Julian day number (2000-01-01 is 2451545; a day v is the date of
 // floor(v + 0.5)) to a Date, to the Time of its fraction, and to a TimeStamp of both, or, for a
-// whole day number (atNoon), of its noon. A RELATIVE time is kept as Greenwich time and its day
-// carry moves the date. Each failure is reported under name through the date or time router;
-// 0 or its code.
-int julianToDate(MethodContext *ctx, const char *name, double day, ResultArea *area,
-                 ValueCell *result);
-int julianToTime(MethodContext *ctx, const char *name, double day, int zoneKind,
-                 ResultArea *area, ValueCell *result);
-int julianToTimeStamp(MethodContext *ctx, const char *name, double day, int zoneKind,
-                      bool atNoon, ResultArea *area, ValueCell *result);
+// whole day number (atNoon), of its noon; the zone kind is argv[1]'s payload (NIL reads as 0,
+// RELATIVE). A RELATIVE time is kept as Greenwich time and its day carry moves the date. Each
+// failure is reported under the method's name through the date or time router; 0 or its code.
+int julianToDate(const Call &c, double day);
+int julianToTime(const Call &c, double day);
+int julianToTimeStamp(const Call &c, double day, bool atNoon);
 
 }  // namespace kyt::values

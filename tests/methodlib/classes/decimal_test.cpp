@@ -7,23 +7,11 @@
 
 namespace {
 
+using classtest::Case;
+using classtest::expectAll;
 using classtest::Outcome;
 using classtest::outcomeOf;
 using kyttest::StandIn;
-
-struct Case {
-  const char *method;
-  std::vector<ValueCell> args;
-  Outcome expected;
-};
-
-void expectAll(const std::vector<Case> &cases, kythost::CallOptions options = {}) {
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.method << " " << kythost::render(c.args[0])
-                                    << (c.args.size() > 1 ? " " + kythost::render(c.args[1]) : ""));
-    EXPECT_EQ(outcomeOf(kyttest::call(c.method, c.args, options)), c.expected);
-  }
-}
 
 class Decimals : public StandIn {};
 

@@ -1,5 +1,6 @@
 // Short and Integer through their entry points: texts, ABS, ROUND and TRUNC at negative places
-// (exact, against a reference), floor and ceiling, and Integer's mathematics as Reals.
+// (exact, against a reference), floor and ceiling, and Integer's mathematics as Reals; and the
+// no-ops of Short and Float.
 #include <kytmethod/scalars.h>
 
 #include <cmath>
@@ -9,23 +10,11 @@
 
 namespace {
 
+using classtest::Case;
+using classtest::expectAll;
 using classtest::Outcome;
 using classtest::outcomeOf;
 using kyttest::StandIn;
-
-struct Case {
-  const char *method;
-  std::vector<ValueCell> args;
-  Outcome expected;
-};
-
-void expectAll(const std::vector<Case> &cases, kythost::CallOptions options = {}) {
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.method << " " << kythost::render(c.args[0])
-                                    << (c.args.size() > 1 ? " " + kythost::render(c.args[1]) : ""));
-    EXPECT_EQ(outcomeOf(kyttest::call(c.method, c.args, options)), c.expected);
-  }
-}
 
 class Integral : public StandIn {};
 
@@ -185,12 +174,16 @@ TEST_F(Integral, MathematicsAsReals) {
   });
 }
 
-TEST_F(Integral, ShortMathematicsAreNoOps) {
+// Short's and Float's mathematics as Reals and their medians are no-ops: 0, the result untouched.
+TEST_F(Integral, TheNoOpsOfShortAndFloat) {
   auto &v = values();
-  for (const char *m : {"VQL_MTD_SHORT_I_EXP", "VQL_MTD_SHORT_I_LOG", "VQL_MTD_SHORT_I_LN",
-                        "VQL_MTD_SHORT_I_POWER", "VQL_MTD_SHORT_I_SQRT", "VQL_MTD_SHORT_IB_MEDIAN"}) {
-    SCOPED_TRACE(m);
-    EXPECT_EQ(outcomeOf(kyttest::call(m, {v.shortValue(-4), v.real(0)})), (Outcome{0, "untouched", {}}));
+  for (const char *cls : {"SHORT", "FLOAT"}) {
+    const ValueCell receiver = std::string(cls) == "SHORT" ? v.shortValue(-4) : v.floatValue(-4);
+    for (const char *m : {"_I_EXP", "_I_LOG", "_I_LN", "_I_POWER", "_I_SQRT", "_IB_MEDIAN", "_IL_MEDIAN"}) {
+      const std::string method = std::string("VQL_MTD_") + cls + m;
+      SCOPED_TRACE(method);
+      EXPECT_EQ(outcomeOf(kyttest::call(method, {receiver, v.real(0)})), (Outcome{0, "untouched", {}}));
+    }
   }
 }
 

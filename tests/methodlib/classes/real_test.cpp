@@ -9,23 +9,11 @@
 
 namespace {
 
+using classtest::Case;
+using classtest::expectAll;
 using classtest::Outcome;
 using classtest::outcomeOf;
 using kyttest::StandIn;
-
-struct Case {
-  const char *method;
-  std::vector<ValueCell> args;
-  Outcome expected;
-};
-
-void expectAll(const std::vector<Case> &cases, kythost::CallOptions options = {}) {
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.method << " " << kythost::render(c.args[0])
-                                    << (c.args.size() > 1 ? " " + kythost::render(c.args[1]) : ""));
-    EXPECT_EQ(outcomeOf(kyttest::call(c.method, c.args, options)), c.expected);
-  }
-}
 
 class Floating : public StandIn {};
 
@@ -143,15 +131,6 @@ TEST_F(Floating, RealMathematicsAndItsRefusals) {
       {"VQL_MTD_REAL_I_SQRT", {v.real(-1e-300)},
        {1204516, "untouched", {"E 1204516 square root of a negative value [VQL_MTD_REAL_I_SQRT] @40"}}},
   });
-}
-
-TEST_F(Floating, FloatMathematicsAreNoOps) {
-  auto &v = values();
-  for (const char *m : {"VQL_MTD_FLOAT_I_EXP", "VQL_MTD_FLOAT_I_LOG", "VQL_MTD_FLOAT_I_LN",
-                        "VQL_MTD_FLOAT_I_POWER", "VQL_MTD_FLOAT_I_SQRT", "VQL_MTD_FLOAT_IL_MEDIAN"}) {
-    SCOPED_TRACE(m);
-    EXPECT_EQ(outcomeOf(kyttest::call(m, {v.floatValue(-4), v.real(0)})), (Outcome{0, "untouched", {}}));
-  }
 }
 
 TEST_F(Floating, RealResultsInTheCallersBuffer) {

@@ -32,19 +32,16 @@ class Statistics : public kyttest::StandIn {
   }
 };
 
+// A statistic of one receiver, through the shared table of cases.
 struct Case {
   const char *method;
   ValueCell receiver;
-  Outcome expected;
+  classtest::Outcome expected;
 };
-
 void expectAll(const std::vector<Case> &cases, kythost::CallOptions options = {}) {
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.method << " " << kythost::render(c.receiver));
-    const int before = standin::collectionCount();
-    EXPECT_EQ(outcomeOf(kyttest::call(c.method, {c.receiver}, options)), c.expected);
-    EXPECT_EQ(standin::collectionCount(), before) << "the sorted copy is deleted";
-  }
+  std::vector<classtest::Case> calls;
+  for (const Case &c : cases) calls.push_back({c.method, {c.receiver}, c.expected});
+  classtest::expectAll(calls, options);
 }
 
 TEST_F(Statistics, TheValuesTheyGive) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <server/kyt.h>
+
 #include "checked.h"
 
 namespace classtest {
@@ -80,6 +82,23 @@ inline void PrintTo(const Outcome &o, std::ostream *os) {
   *os << "{" << o.status << ", " << o.result << ", {";
   for (const std::string &s : o.reports) *os << "\n  " << s;
   *os << "}}";
+}
+
+// One call of a value method and what it must give; run through the checked call, each also
+// leaving no collection behind.
+struct Case {
+  const char *method;
+  std::vector<ValueCell> args;
+  Outcome expected;
+};
+inline void expectAll(const std::vector<Case> &cases, kythost::CallOptions options = {}) {
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.method << " " << kythost::render(c.args[0])
+                                    << (c.args.size() > 1 ? " " + kythost::render(c.args[1]) : ""));
+    const int before = standin::collectionCount();
+    EXPECT_EQ(outcomeOf(kyttest::call(c.method, c.args, options)), c.expected);
+    EXPECT_EQ(standin::collectionCount(), before);
+  }
 }
 
 }  // namespace classtest
