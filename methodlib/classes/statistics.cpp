@@ -24,13 +24,20 @@ constexpr int kFile = file::NumericHelpers;
 constexpr int kMaxPrecision = 18;
 
 constexpr StatusRow kCloseRows[] = {
-    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
-    {KYT_ST_NO_SCAN, msg::NoScanOpen},
+    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
+    {KYT_ST_NO_SCAN, msg::NoScanOpen, KYT_HERE(kFile)},
 };
-constexpr StatusRow kSortRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection}};
+constexpr StatusRow kSortRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)}};
 constexpr StatusRow kFetchRows[] = {
-    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection},
-    {KYT_ST_NO_SCAN_OPEN, msg::NoScanOpen},
+    {KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)},
+    {KYT_ST_NO_SCAN_OPEN, msg::NoScanOpen, KYT_HERE(kFile)},
+};
+// The runtime's refusals of the deviation's conversion, each reported as it came.
+constexpr StatusRow kConvertRows[] = {
+    {KYTROV_NOT_A_NUMBER, KYTROV_NOT_A_NUMBER, KYT_HERE(kFile)},
+    {KYTROV_OUT_OF_RANGE, KYTROV_OUT_OF_RANGE, KYT_HERE(kFile)},
+    {KYTROV_NOT_CONVERTIBLE, KYTROV_NOT_CONVERTIBLE, KYT_HERE(kFile)},
+    {KYTROV_INVALID_VALUE, KYTROV_INVALID_VALUE, KYT_HERE(kFile)},
 };
 
 ValueCell integerCell(int32_t v) { return cellOf(KYT_INTEGER, v); }
@@ -509,7 +516,7 @@ KYT_EXPORT int vql_RovINfStdDev(MethodContext *ctx, ValueCell *collection, Resul
   ValueCell converted = vql_NilOid;
   if (int st = vql_RvbConvert3(ctx, &d.cell, "systemCF", classNameOf(elementClass), target.precision,
                                target.scale, 0, &converted, 0, 0, 1))
-    return report(ctx, KYT_HERE(kFile), st, kName);
+    return reportMapped(ctx, KYT_HERE(kFile), kName, st, kConvertRows);
   **result = converted;
   return 0;
 }
