@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "date_frame.h"
+#include "decimal_digits.h"
 #include "entry.h"
 
 namespace kyt::chrono {
@@ -97,7 +98,7 @@ inline int decimalResult(MethodContext *ctx, ResultArea *area, ValueCell *result
   DecimalValue *header = nullptr;
   unsigned char *digits = nullptr;
   if (int st = vql_RovINfdefDecProperties(ctx, &header, &digits, precision, scale, area)) return st;
-  if (int st = vql_RovINfdoubleToDecimal(ctx, value, digits, header->type.length, scale, name)) {
+  if (int st = doubleToDecimalValue(ctx, value, header, name)) {
     vql_FreeArea(ctx, KYT_RESULT_AREA_POOL, digits);
     vql_FreeArea(ctx, KYT_RESULT_AREA_POOL, header);
     return st;
