@@ -1,11 +1,10 @@
 // kythost scenes as a user writes them: one script per scene word, its whole output checked;
 // and lines that leave arguments out.
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "checked.h"
-#include "scripts.h"
+#include "script_support.h"
 #include "script.h"
 
 namespace {
@@ -118,10 +117,8 @@ TEST_F(Scenes, EachWordSetsTheSceneOfTheCallsAfterIt) {
   }
 }
 
-struct BadScene { const char *line; const char *message; };
-
 TEST_F(Scenes, ABadSceneLineIsNamedAndTheNextLinesStillRun) {
-  const std::vector<BadScene> cases = {
+  scripttest::expectRefused({
       {"@sundial 5 30", "unknown scene word @sundial"},
       {"@zone 5", "@zone: a number is expected at column 8 (@zone HOURS MINUTES)"},
       {"@clock D\"2024-01-01\"", "@clock: the clock is set from a TimeStamp literal (@clock TS\"YYYY-MM-DD hh:mm:ss[.uuuuuu]\")"},
@@ -140,13 +137,7 @@ TEST_F(Scenes, ABadSceneLineIsNamedAndTheNextLinesStillRun) {
       {"@fault vql_OtlStCount 1", "@fault: a number is expected at column 24 (@fault FUNCTION NTH STATUS | @fault none)"},
       {"@debug boo/printset/isempty", "@debug: a debug option is set on or off (@debug WORD/WORD/... on|off)"},
       {"@debug boo/ on", "@debug: a debug option is a path of words: boo/printset/isempty (@debug WORD/WORD/... on|off)"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.line);
-    auto [out, err] = runScript(std::string(c.line) + "\n007A 1\n");
-    EXPECT_EQ(err, std::string("line 1: ") + c.message + "\n");
-    EXPECT_EQ(out, "line 2: vql007A -> status 0\n");
-  }
+  });
 }
 
 TEST_F(Scenes, DeletingACollectionRemovesItsReceiverAsItsJob) {
@@ -170,12 +161,8 @@ TEST_F(Scenes, ACollectionResultPrintsEveryElementInTheLibrarysText) {
 TEST(Kythost, AShortLineGetsNilArgumentsAndTheScriptRunsToItsEnd) {
   const std::string path = ::testing::TempDir() + "short_lines.kyt";
   std::ofstream(path) << "VQL_MTD_INTEGER_IS_ADD SET{1} 2\nVQL_MTD_STRING_IL_PRINT LIST{\"a\"}\n007A 1\n";
-  FILE *p = popen((std::string(KYTHOST_PATH) + " " + path).c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[512];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0);
+  const auto [out, status] = scripttest::runKythost(path);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(out,
             "line 1: VQL_MTD_INTEGER_IS_ADD -> status 1204993\n"
             "  report: E 1204993 required argument is NIL [VQL_MTD_INTEGER_IS_ADD] @10115167 {\"isUnique\"}\n"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "checked.h"
-#include "scripts.h"
+#include "script_support.h"
 #include "script.h"
 
 namespace {
@@ -24,10 +24,8 @@ TEST_F(Script, ACallShowsStatusAndReports) {
   EXPECT_EQ(err, "");
 }
 
-struct BadLine { const char *line; const char *message; };
-
 TEST_F(Script, ABadLineIsNamedAndTheNextLinesStillRun) {
-  const std::vector<BadLine> cases = {
+  scripttest::expectRefused({
       {"nosuch 1", "no method nosuch"},
       {"007A", "a receiver is expected after 007A"},
       {"007A \"open", "string not closed"},
@@ -42,13 +40,7 @@ TEST_F(Script, ABadLineIsNamedAndTheNextLinesStillRun) {
       {"007A WHAT", "unknown value WHAT"},
       {"007A CLASS(131", "expected ')' at column 15"},
       {"007A LIST{}", "an empty collection names its element class: LIST(133){}"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.line);
-    auto [out, err] = runScript(std::string(c.line) + "\n007A 1\n");
-    EXPECT_EQ(err, std::string("line 1: ") + c.message + "\n");
-    EXPECT_EQ(out, "line 2: vql007A -> status 0\n");
-  }
+  });
 }
 
 struct Literal { const char *text; const char *rendered; };
@@ -95,12 +87,11 @@ TEST_F(Script, TheExamplesRunCleanly) {
 }
 
 TEST(Kythost, CatalogueListsEveryEntryPoint) {
-  FILE *p = popen(KYTHOST_PATH " --catalogue", "r");
-  ASSERT_NE(p, nullptr);
-  char line[256];
+  const auto [out, status] = scripttest::runKythost("--catalogue");
+  EXPECT_EQ(status, 0);
   std::vector<std::string> lines;
-  while (std::fgets(line, sizeof line, p)) lines.emplace_back(line);
-  EXPECT_EQ(pclose(p), 0);
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
   ASSERT_EQ(lines.size(), 2407u);
   EXPECT_EQ(lines[0].substr(0, 26), "0001 VQL_MTD_SHORT_I_PRINT");
   EXPECT_EQ(lines[0x7A - 1], "007A (no name)\n");
