@@ -171,9 +171,26 @@ int numericSetSort(MethodContext *ctx, const ValueCell *collection, NewCollectio
   return 0;
 }
 
-// The precision and scale of a Decimal collection's elements, from its schema.
-int decimalParameters(MethodContext *ctx, const char *name, const ValueCell *, int *, int *) {
-  return report(ctx, KYT_HERE(kFile), msg::NotSupported, name);
+constexpr StatusRow kSchemaRows[] = {{KYT_ST_BAD_COLLECTION, msg::InvalidCollection, KYT_HERE(kFile)}};
+
+// The precision and scale of a Decimal collection's elements: the type parameters of the one
+// scalar field of its schema, whose block goes back to the result pool. A type that is no
+// Decimal type is a collection the statistics cannot answer for.
+int decimalParameters(MethodContext *ctx, const char *name, const ValueCell *collection,
+                      int *precision, int *scale) {
+  SchemaInfo *schema = nullptr;
+  if (int st = vql_OtlStGetSchema(ctx, collection, &schema))
+    return reportMapped(ctx, KYT_HERE(kFile), name, st, kSchemaRows);
+  int p = 0, q = 0;
+  if (schema->fieldCount > 0 && schema->fields) {
+    p = schema->fields[0].typeParams[2];
+    q = schema->fields[0].typeParams[3];
+  }
+  vql_FreeArea(ctx, KYT_RESULT_AREA_POOL, schema);
+  if (p < 1 || p > kMaxPrecision || q > p) return report(ctx, KYT_HERE(kFile), msg::InvalidCollection, name);
+  *precision = p;
+  *scale = q;
+  return 0;
 }
 
 // What the three operations start with: the element type where the result needs it, the
@@ -313,9 +330,9 @@ class Candidates {
   bool ordered_ = true;
 };
 
-// The candidate that comes first in the collection's own order (numericModeTieBreak, once for
-// all the ties).
-int firstInOwnOrder(MethodContext *ctx, const ValueCell *collection, ElementArea &area,
+// The candidate that comes first in the collection's own order: one walk of the receiver for
+// all the ties.
+int numericModeTieBreak(MethodContext *ctx, const ValueCell *collection, ElementArea &area,
                     const Candidates &candidates, const ValueCell **best) {
   static constexpr const char *kName = "numericModeTieBreak";
   *best = candidates.at(0);
@@ -565,6 +582,6 @@ KYT_EXPORT int vql_RovINfMode(MethodContext *ctx, ValueCell *collection, ResultA
   if (bestCount < 2) return setNil(*result), 0;
   const ValueCell *best = candidates.at(0);
   if (candidates.size() > 1)
-    if (int st = firstInOwnOrder(ctx, collection, s.area, candidates, &best)) return st;
+    if (int st = numericModeTieBreak(ctx, collection, s.area, candidates, &best)) return st;
   return assignOidToResult(ctx, kName, *best, area, result, elementClass, s.precision, s.scale);
 }

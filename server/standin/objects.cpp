@@ -479,6 +479,26 @@ uint32_t typeParametersOf(const ValueCell &cell) {
 
 int collectionCount() { return static_cast<int>(world().objects.collections.size()); }
 
+namespace {
+// The Decimal type that holds each of the values: the largest scale, and digits enough for the
+// longest integer part, at most 18 in all.
+uint32_t decimalTypeOf(const std::vector<ValueCell> &values) {
+  int scale = 0, integral = 1;
+  for (const ValueCell &v : values) {
+    if (v.classNumber != KYT_DECIMAL || !v.payload.p) continue;
+    const DecimalTypeInfo &t = static_cast<const DecimalValue *>(v.payload.p)->type;
+    scale = std::max<int>(scale, t.scale);
+    integral = std::max<int>(integral, t.precision - t.scale);
+  }
+  const int precision = std::min(18, integral + scale);
+  const DecimalTypeInfo type{'A', static_cast<uint8_t>(precision / 2 + 1), static_cast<uint8_t>(precision),
+                             static_cast<uint8_t>(std::min(scale, precision))};
+  uint32_t word = 0;
+  std::memcpy(&word, &type, sizeof word);
+  return word;
+}
+}  // namespace
+
 ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
                          const std::vector<ValueCell> &elements) {
   ValueCell classId{family, KYT_CLASS_OBJECT, 0, {}};
@@ -492,6 +512,7 @@ ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
     if (c.kind == KYT_SET && contains(c, keyOf(e.view()))) continue;
     appendElement(c, e.view());
   }
+  if (elementClass == KYT_DECIMAL) c.typeParameters = decimalTypeOf(elements);
   return cell;
 }
 

@@ -355,7 +355,9 @@ namespace standin {
 // The class of the call's target, as vql_OtlGetTargetClass and vql_OtlGetTargetDecimal give it.
 void setTarget(uint16_t family, uint16_t classNumber, DecimalTypeInfo type = {});
 void clearTarget();
-// A collection of kind with copies of the elements, each value once in a Set.
+// A collection of kind with copies of the elements, each value once in a Set. A Decimal one is
+// typed to hold them all: the largest scale, digits enough for the longest integer part (at most
+// 18 in all).
 ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
                          const std::vector<ValueCell> &elements);
 // A frozen collection refuses every change with -1.

@@ -112,6 +112,33 @@ TEST_F(Statistics, ADecimalDeviationTakesTheTargetType) {
   EXPECT_EQ(outcomeOf(r), (Outcome{0, "Decimal (5,3) 00500c", {}}));
 }
 
+// Decimals: the median as a Real, the mode in the type of the collection's elements, a value of
+// another type brought to it.
+TEST_F(Statistics, DecimalsTakeTheirCollectionsType) {
+  auto &v = values();
+  ValueCell mixed = v.collection(KYT_BAG, KYT_DECIMAL, {v.decimal("2.25", 3, 2), v.decimal("1.5", 2, 1),
+                                                        v.decimal("1.5", 2, 1), v.decimal("12", 2, 0)});
+  ValueCell noTwice = v.collection(KYT_SET, KYT_DECIMAL, {v.decimal("1", 1, 0), v.decimal("2", 1, 0)});
+  expectAll({
+      {"VQL_MTD_DECIMAL_IB_MEDIAN", mixed, {0, "Real 1.875", {}}},
+      {"VQL_MTD_DECIMAL_IB_MODE", mixed, {0, "Decimal (4,2) 00150c", {}}},
+      {"VQL_MTD_DECIMAL_IS_MODE", noTwice, {0, "NIL", {}}},
+  });
+  char buffer[16] = "untouched";
+  ResultArea area{0, 0, sizeof buffer, buffer};
+  auto r = kyttest::call("VQL_MTD_DECIMAL_IB_MODE", {mixed}, {.area = &area});
+  EXPECT_EQ(area.capacity, 10);
+  EXPECT_EQ(area.buffer, reinterpret_cast<char *>(static_cast<const DecimalValue *>(r.result.payload.p)->digits));
+  EXPECT_STREQ(buffer, "untouched");
+  for (const char *m : {"VQL_MTD_DECIMAL_IB_MEDIAN", "VQL_MTD_DECIMAL_IB_MODE"}) {
+    SCOPED_TRACE(m);
+    const std::string name = std::string(m).find("MEDIAN") != std::string::npos ? "Median" : "Mode";
+    r = kyttest::call(m, {mixed}, {.faults = {{"vql_OtlStGetSchema", 1, KYT_ST_BAD_COLLECTION}}});
+    EXPECT_EQ(outcomeOf(r), (Outcome{1204990, "untouched",
+                                     {"E 1204990 collection object invalid [vql_RovINf" + name + "] @43"}}));
+  }
+}
+
 // ---- beside references ----------------------------------------------------------------------------
 
 double medianOf(std::vector<double> v) {
@@ -171,6 +198,29 @@ TEST_F(Statistics, RandomCollectionsAgreeWithTheReferences) {
     mode = kyttest::call("VQL_MTD_REAL_IB_MODE", {realBag}, {.sweepAllocations = false});
     if (std::isnan(modeOf(rs))) EXPECT_EQ(mode.result.classNumber, KYT_NIL);
     else EXPECT_EQ(*static_cast<const double *>(mode.result.payload.p), modeOf(rs));
+
+    // The same quarters as Decimal(6,2); the deviation in the target's Decimal(8,3).
+    std::vector<ValueCell> decimals;
+    for (double r : rs) decimals.push_back(values().decimal(std::to_string(r), 6, 2));
+    const ValueCell decimalBag = values().collection(KYT_BAG, KYT_DECIMAL, decimals);
+    auto decimalOf = [](const ValueCell &c) {
+      const auto *d = static_cast<const DecimalValue *>(c.payload.p);
+      double x = 0;
+      for (int i = 0; i < d->type.length; ++i) {
+        x = x * 10 + (d->digits[i] >> 4);
+        if (i + 1 < d->type.length) x = x * 10 + (d->digits[i] & 0xF);
+      }
+      if ((d->digits[d->type.length - 1] & 0xF) == KYT_DECIMAL_MINUS) x = -x;
+      return x / std::pow(10.0, d->type.scale);
+    };
+    median = kyttest::call("VQL_MTD_DECIMAL_IB_MEDIAN", {decimalBag}, {.sweepAllocations = false});
+    EXPECT_DOUBLE_EQ(*static_cast<const double *>(median.result.payload.p), medianOf(rs));
+    mode = kyttest::call("VQL_MTD_DECIMAL_IB_MODE", {decimalBag}, {.sweepAllocations = false});
+    if (std::isnan(modeOf(rs))) EXPECT_EQ(mode.result.classNumber, KYT_NIL);
+    else EXPECT_EQ(decimalOf(mode.result), modeOf(rs));
+    standin::setTarget(KYT_SYSTEM_FAMILY, KYT_DECIMAL, DecimalTypeInfo{'A', 5, 8, 3});
+    deviation = kyttest::call("VQL_MTD_DECIMAL_IB_STDDEVIATION", {decimalBag}, {.sweepAllocations = false});
+    EXPECT_NEAR(decimalOf(deviation.result), std::round(deviationOf(rs) * 1000) / 1000, 1e-9);
   }
 }
 
