@@ -123,7 +123,7 @@ KYT_EXPORT int vql_RovINfSetAdd(MethodContext *ctx, ValueCell *receiver, ValueCe
     if (!tuple) {
       if (int st = vql_RovINfGenVoidSet(ctx, elementFlags, kindFlags, arraySize, nullptr, &fresh.cell)) return st;
     } else if (single) {
-      if (int st = genVoidTupleSet(ctx, element, kindFlags, arraySize, &fresh.cell)) return st;
+      if (int st = vql_RovINfGenVoidTupleSet(ctx, element, kindFlags, arraySize, &fresh.cell)) return st;
     } else {
       ValueCell cls{};
       if (int st = vql_OtlStGetClass(ctx, element, &cls)) return report(ctx, KYT_HERE(kFile), st, kName);
@@ -146,7 +146,7 @@ KYT_EXPORT int vql_RovINfSetAdd(MethodContext *ctx, ValueCell *receiver, ValueCe
     ValueCell *argument = element;
     NewCollection converted(ctx);
     if (tuple)
-      if (int failed = nilTupleSetCheck(ctx, &fresh.cell, &argument, &converted.cell)) return failed;
+      if (int failed = vql_RovINfNilTupleSetCheck(ctx, &fresh.cell, &argument, &converted.cell)) return failed;
     st = vql_OtlStAppend(ctx, 0, &fresh.cell, argument, isUnique, 0, &fresh.cell);
   }
   // On a failure the new collection goes with the owner, and result stays as it came.
@@ -203,7 +203,7 @@ int combine(MethodContext *ctx, int32_t location, const char *name, AlgebraCall 
             ValueCell *b, ValueCell *result) {
   ValueCell *argument = b;
   NewCollection converted(ctx);
-  if (int st = nilTupleSetCheck(ctx, a, &argument, &converted.cell)) return st;
+  if (int st = vql_RovINfNilTupleSetCheck(ctx, a, &argument, &converted.cell)) return st;
   ValueCell out{};
   if (int st = call(ctx, 0, a, argument, 0, &out)) return reportMapped(ctx, location, name, st, kAlgebraRows);
   *result = out;
@@ -351,7 +351,7 @@ KYT_EXPORT int vql_RovINfSetMember(MethodContext *ctx, ValueCell *whole, ValueCe
   ValueCell *argument = part;
   NewCollection converted(ctx);
   if (partIsCollection)
-    if (int st = nilTupleSetCheck(ctx, whole, &argument, &converted.cell)) return st;
+    if (int st = vql_RovINfNilTupleSetCheck(ctx, whole, &argument, &converted.cell)) return st;
   int contained = 0;
   int st = vql_OtlStSubset(ctx, whole, argument, &contained);
   if (st == KYT_ST_BAD_FIRST)

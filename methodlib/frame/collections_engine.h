@@ -1,9 +1,10 @@
 // What the collection engine's sources share: status tables, the leftover-scan rule, the
-// tuple-collection checks.
+// sorts of instance collections.
 #pragma once
 
 #include <kytmethod/collection_messages.h>
 #include <kytmethod/collections.h>
+#include <kytmethod/tuples.h>
 #include <server/kyt.h>
 
 #include <span>
@@ -45,12 +46,14 @@ inline bool isKind(uint32_t kindFlags, uint32_t kind) {
   return (kindFlags & KYT_COLLECTION_KIND_MASK) == kind;
 }
 
-// Collections of tuples: a new empty collection of the class of a tuple value, and the check
-// that turns an argument collection of the generic Tuple class into the receiver's class.
-int genVoidTupleSet(MethodContext *ctx, const ValueCell *tuple, uint32_t kindFlags, int arraySize,
-                    ValueCell *result);
-int nilTupleSetCheck(MethodContext *ctx, const ValueCell *receiver, ValueCell **argument,
-                     ValueCell *scratch);
+// Sorting collections of instances by one property (dataItem, order) or by the argument
+// vector's pairs (argv[1] to argv[60]): a new sorted collection in result, the receiver
+// unchanged. 0 or the reported code. sortObject sorts by a property of the target class's family.
+int vql_RovINfCompositeSort(MethodContext *ctx, ValueCell *collection, ValueCell *dataItem, ValueCell *order,
+                            ValueCell *result);
+int sortObject(MethodContext *ctx, ValueCell *collection, const ValueCell *targetClass,
+               const char *propertyName, int order, ValueCell *result);
+int vql_RovINfCompoisteSort(MethodContext *ctx, ValueCell **argv, ValueCell *result);
 
 // A collection this call made and has not handed to its caller: deleted unless kept.
 class NewCollection {

@@ -51,5 +51,7 @@ int handleBYTESEQUENCE(const EntryPoint &, MethodContext *, ValueCell **, Result
 int handleSTRING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // MEDIAN, STDDEVIATION and MODE of the numeric classes' collections (statistics.cpp).
 int handleSTATISTIC(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The Tuple methods of the class's own (classes/tuple.cpp).
+int handleTUPLE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 }  // namespace kyt

@@ -257,7 +257,7 @@ KYT_EXPORT int vql_RovINfSetResize(MethodContext *ctx, ValueCell *array, ValueCe
     if (int st = vql_OtlStGetCollectionType(ctx, array, &kind, &old)) return report(ctx, KYT_HERE(kFile), st, kName);
   }
   NewCollection fresh(ctx);
-  const int made = tuple ? genVoidTupleSet(ctx, fill, KYT_ARRAY, n, &fresh.cell)
+  const int made = tuple ? vql_RovINfGenVoidTupleSet(ctx, fill, KYT_ARRAY, n, &fresh.cell)
                          : vql_RovINfGenVoidSet(ctx, elementFlags, KYT_ARRAY, n, nullptr, &fresh.cell);
   if (made) return made;
   if (!isEmpty(array)) {
@@ -311,9 +311,10 @@ KYT_EXPORT int vql_RovINfSetInsert(MethodContext *ctx, ValueCell *list, ValueCel
     before = count > 0;
   }
 
-  ValueCell scratch{};
+  // A converted argument is this call's own and goes when it returns.
+  NewCollection scratch(ctx);
   if (tuple && isList)
-    if (int st = nilTupleSetCheck(ctx, list, &element, &scratch)) return st;
+    if (int st = vql_RovINfNilTupleSetCheck(ctx, list, &element, &scratch.cell)) return st;
 
   int32_t at = 0;
   if (!isList && !(mode == 0 && count == 0)) {

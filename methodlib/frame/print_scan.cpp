@@ -75,6 +75,13 @@ int Element::fetch(ValueCell *collection, int elementClass, bool *warned, int32_
 
 Element::~Element() { release(); }
 
-void Element::release() { freeHandedOut(ctx_, cell_, real_, digits_); }
+void Element::release() {
+  if (tuples_ && !isNil(&cell_)) {
+    vql_OtlFreeOid(ctx_, &cell_);
+    cell_ = ValueCell{0, KYT_NIL, 0, {}};
+    return;
+  }
+  freeHandedOut(ctx_, cell_, real_, digits_);
+}
 
 }  // namespace kyt::print

@@ -1,5 +1,5 @@
 // Print-to-string of single values: the number formatters, one value by its declared class,
-// links and instances, appended to a caller's buffer or made a String result.
+// and instances, appended to a caller's buffer or made a String result.
 #define KYT_SITE_OFFSET 1000  // shares its file number with other sources
 #include <kytmethod/kytmethod.h>
 #include <kytmethod/print.h>
@@ -67,8 +67,8 @@ KYT_EXPORT int vql_RovINfPrintToStringSingle(MethodContext *ctx, const ValueCell
     case KYT_DECIMAL:
       return appendNumber(ctx, cls, value, dst, kName);
     case KYT_DATE: case KYT_TIME: case KYT_TIMESTAMP:
-      vql_RovINfPrintToStringChronoDefault(ctx, value, nullptr, nullptr, dst, 1);
-      return 0;
+      // Their failure is the property's: it is passed on, not taken for success.
+      return vql_RovINfPrintToStringChronoDefault(ctx, value, nullptr, nullptr, dst, 1);
     case KYT_STRING:
     case KYT_BYTESEQUENCE: {
       // A NIL property has no body for the class's text form to read.
@@ -81,13 +81,6 @@ KYT_EXPORT int vql_RovINfPrintToStringSingle(MethodContext *ctx, const ValueCell
     default:
       return vql_RovINfPrintToStringLink(ctx, value, dst);
   }
-}
-
-KYT_EXPORT int vql_RovINfPrintToStringLink(MethodContext *ctx, const ValueCell *reference,
-                                           char *dst) {
-  if (isNil(reference)) return vql_StringEndCheck(ctx, dst, "NIL", "", 0) ? -1 : 0;
-  return classPrinter(KYT_CLASS_OBJECT)
-      .text(ctx, reference, Style{.name = "vql_RovINfPrintToStringLink"}, nullptr, nullptr, dst, 1);
 }
 
 KYT_EXPORT int vql_RovINfPrintToStringInstance(MethodContext *ctx, const ValueCell *instance,

@@ -9,6 +9,7 @@
 
 #include "collections_engine.h"
 #include "frame.h"
+#include "print_out.h"
 
 namespace {
 
@@ -91,19 +92,6 @@ int appendElement(MethodContext *ctx, char *work, char *elementText, const Layou
   }
 }
 
-struct KindWord {
-  uint32_t kind;
-  const char *word;
-};
-constexpr KindWord kKindWords[] = {
-    {KYT_BAG, "Bag"}, {KYT_SET, "Set"}, {KYT_ARRAY, "Array"}, {KYT_LIST, "List"}};
-
-const char *kindWordOf(uint32_t flags) {
-  for (const KindWord &k : kKindWords)
-    if ((flags & KYT_COLLECTION_KIND_MASK) == k.kind) return k.word;
-  return "";
-}
-
 }  // namespace
 
 KYT_EXPORT int vql_RovINfPrintToStringSet(MethodContext *ctx, ValueCell *collection,
@@ -182,7 +170,7 @@ KYT_EXPORT int vql_RovINfPrintToStringMulti(MethodContext *ctx, ValueCell *colle
   bool any = false;
   bool warned = false;
   for (;;) {
-    Element element(ctx);
+    Element element(ctx, (propertyFlags & KYT_SEL_TUPLE) != 0);
     const int st = element.fetch(collection, cls, &warned, KYT_HERE(kFile), kName);
     if (st == KYT_ST_END_OF_SCAN) break;
     if (st) return failed(KYT_HERE(kFile), st);

@@ -138,9 +138,10 @@ bool numberText(MethodContext *ctx, int cls, const ValueCell *value, char (&buff
   }
 }
 
-void emptyMark(MethodContext *ctx, const ValueCell *collection, char (&buffer)[48]) {
+void emptyMark(MethodContext *ctx, const ValueCell *collection, char (&buffer)[48],
+               const char *source) {
   buffer[0] = '\0';
-  if (!vql_RovwOptCheckDebug(ctx, "boo", "printset", "isempty", nullptr)) return;
+  if (!vql_RovwOptCheckDebug(ctx, "boo", source, "isempty", nullptr)) return;
   if (!collection)
     std::snprintf(buffer, sizeof buffer, "[NULL]");
   else if (isEmpty(collection))

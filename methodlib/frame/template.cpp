@@ -1,11 +1,11 @@
 // The collection-kind entry points of every class: one template, driven by the constants of
 // each class's copy. Each entry point makes at most one argument check and one call.
-#include <kytmethod/collections.h>
 #include <kytmethod/lists.h>
 #include <kytmethod/print.h>
 
 #include <string_view>
 
+#include "collections_engine.h"
 #include "entry.h"
 
 namespace kyt {
@@ -65,7 +65,7 @@ constexpr const char *kindName(Kind k) {
 
 enum class Op {
   None, Print, PrintToFile, ConvertToString, Add, Append, Remove, Count, Unique, Union, Intersect,
-  Differ, Open, Close, Get, Eoi, Sort, Delete, DirectAdd, DirectRemove, HasElement, HasSubset,
+  Differ, Open, Close, Get, Eoi, Sort, MultiSort, Delete, DirectAdd, DirectRemove, HasElement, HasSubset,
   IsSubset, HasSame, Copy, Sum, Average, Max, Min,
   // Lists and Arrays
   InsertElement, InsertList, ReplaceElement, RemoveElement, Head, Tail, Next, Previous,
@@ -84,7 +84,7 @@ constexpr Member kMembers[] = {
     {"COUNT", Op::Count},         {"UNIQUE", Op::Unique},        {"UNION", Op::Union},
     {"INTERSECT", Op::Intersect}, {"DIFFER", Op::Differ},        {"OPEN", Op::Open},
     {"CLOSE", Op::Close},         {"GET", Op::Get},              {"EOI", Op::Eoi},
-    {"SORT", Op::Sort},           {"DELETE", Op::Delete},        {"DIRECTADD", Op::DirectAdd},
+    {"SORT", Op::Sort},           {"MULTISORT", Op::MultiSort},  {"DELETE", Op::Delete},        {"DIRECTADD", Op::DirectAdd},
     {"DIRECTREMOVE", Op::DirectRemove}, {"HASELEMENT", Op::HasElement},
     {"HASSUBSET", Op::HasSubset}, {"ISSUBSET", Op::IsSubset},    {"HASSAMEELEMENTS", Op::HasSame},
     {"COPY", Op::Copy},           {"SUM", Op::Sum},              {"AVERAGE", Op::Average},
@@ -194,7 +194,14 @@ int handleCOLLECTION(const EntryPoint &self, MethodContext *ctx, ValueCell **arg
       }
       return vql_RovINfSetEoi(ctx, receiver, result, step);
     }
-    case Op::Sort: return vql_RovINfSetSort(ctx, receiver, argv[1], copy.elementClass, result);
+    case Op::Sort:
+      // Instances sort by a named property of theirs.
+      if (self.classWord == ClassWord::COMPOSITE)
+        return vql_RovINfCompositeSort(ctx, receiver, argv[1], argv[2], result);
+      return vql_RovINfSetSort(ctx, receiver, argv[1], copy.elementClass, result);
+    case Op::MultiSort:
+      if (self.classWord == ClassWord::COMPOSITE) return vql_RovINfCompoisteSort(ctx, argv, result);
+      break;
     case Op::Delete: return vql_RovINfSetDelete(ctx, receiver, result);
     case Op::DirectAdd:
       return vql_RovINfSetDirectAdd(ctx, receiver, argv[1], elementFlags, result, kinds, 0,

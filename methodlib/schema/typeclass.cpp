@@ -38,9 +38,32 @@ int userClassText(MethodContext *ctx, const char *family, const char *className,
   return 0;
 }
 
-// The type text into out: 0, 1183808 or the class lookup's status.
-int typeText(MethodContext *ctx, const ValueCell *oid, const char *family, const char *className,
-             const unsigned char *typeParams, int length, print::Sink &out) {
+// The reference to a class into out: 0 or the family lookup's status.
+int classText(MethodContext *ctx, const ValueCell *cell, const ClassInfo *info, print::Sink &out) {
+  const bool system = (cell->classNumber == KYT_CLASS_OF_CLASS || cell->classNumber == KYT_CLASS_OBJECT) &&
+                      cell->payload.i <= 1024;
+  if (!system) return userClassText(ctx, info->familyName, info->className, out);
+  out.text("systemCF::");
+  out.text(info->className);
+  return 0;
+}
+
+// A work buffer for one piece of a print-to-string text, given back when it leaves scope.
+class Piece {
+ public:
+  explicit Piece(MethodContext *ctx) : area_(ctx, KYT_WORK_AREA_POOL) {}
+  int take() { return KYT_TAKE_INTO(area_, kPieceBuffer); }
+  print::Sink sink() { return print::Sink(area_.get(), kPieceBuffer); }
+  const char *text() const { return area_.get(); }
+
+ private:
+  Area area_;
+};
+
+}  // namespace
+
+int typeClassText(MethodContext *ctx, const ValueCell *oid, const char *family, const char *className,
+                  const unsigned char *typeParams, int length, print::Sink &out) {
   ClassInfo *info = nullptr;
   struct Release {
     MethodContext *ctx;
@@ -83,30 +106,6 @@ int typeText(MethodContext *ctx, const ValueCell *oid, const char *family, const
   return 0;
 }
 
-// The reference to a class into out: 0 or the family lookup's status.
-int classText(MethodContext *ctx, const ValueCell *cell, const ClassInfo *info, print::Sink &out) {
-  const bool system = (cell->classNumber == KYT_CLASS_OF_CLASS || cell->classNumber == KYT_CLASS_OBJECT) &&
-                      cell->payload.i <= 1024;
-  if (!system) return userClassText(ctx, info->familyName, info->className, out);
-  out.text("systemCF::");
-  out.text(info->className);
-  return 0;
-}
-
-// A work buffer for one piece of a print-to-string text, given back when it leaves scope.
-class Piece {
- public:
-  explicit Piece(MethodContext *ctx) : area_(ctx, KYT_WORK_AREA_POOL) {}
-  int take() { return KYT_TAKE_INTO(area_, kPieceBuffer); }
-  print::Sink sink() { return print::Sink(area_.get(), kPieceBuffer); }
-  const char *text() const { return area_.get(); }
-
- private:
-  Area area_;
-};
-
-}  // namespace
-
 }  // namespace kyt
 
 using namespace kyt;
@@ -117,7 +116,7 @@ KYT_EXPORT int printTypeClass(MethodContext *ctx, const ValueCell *classOid, con
   // Composed first, so that a failure writes nothing.
   char text[kStreamPiece];
   print::Sink piece(text, sizeof text);
-  if (int st = typeText(ctx, classOid, familyName, className, typeParams, length, piece)) return st;
+  if (int st = typeClassText(ctx, classOid, familyName, className, typeParams, length, piece)) return st;
   print::Sink(stream).text(text);
   return 0;
 }
@@ -133,7 +132,7 @@ KYT_EXPORT int printToStringTypeClass(MethodContext *ctx, const ValueCell *class
   Piece piece(ctx);
   if (int st = piece.take()) return st;
   print::Sink sink = piece.sink();
-  if (int st = typeText(ctx, classOid, familyName, className, typeParams, length, sink)) return st;
+  if (int st = typeClassText(ctx, classOid, familyName, className, typeParams, length, sink)) return st;
   // An instance's caller appends "::serial" after the class: room is kept for it.
   int reserve = 0;
   if (owner && owner->classNumber != KYT_CLASS_OBJECT) {

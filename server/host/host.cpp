@@ -297,6 +297,7 @@ struct DepartureRow {
 constexpr Departures kLeavesOpen{.leavesOpen = true};
 constexpr Departures kInPlace{.changesReceiver = true};
 constexpr Departures kTableStatus{.returnsTableStatus = true};
+constexpr Departures kDefaults{.defaultsReport = true};
 // Every method known to depart from a rule of the checked call, and the rule it departs from.
 constexpr DepartureRow kDepartures[] = {
     {"OPEN", kLeavesOpen},           {"CREATEITERATOR", kLeavesOpen},
@@ -317,6 +318,14 @@ constexpr DepartureRow kDepartures[] = {
     {"MOVETOLAST", kTableStatus, "II CI "},  {"VQL_REFERELEMENT", kTableStatus},
     {"LOG", {.reportsTwice = true}, nullptr, "INTEGER REAL "},
     {"PRINTTOSTRING", {.mayReportAndSucceed = true}, nullptr, "DECIMAL "},
+    // Instances and tuples print their Locale and File properties through the defaults.
+    {"PRINT", kDefaults, nullptr, "COMPOSITE LOCALE TUPLE "},
+    {"PRINTTOFILE", kDefaults, nullptr, "COMPOSITE LOCALE TUPLE "},
+    {"CONVERTTOSTRING", kDefaults, nullptr, "COMPOSITE LOCALE TUPLE "},
+    // A tuple's multi-valued field held inline becomes a collection of its value information.
+    {"PRINT", kInPlace, "I ", "TUPLE "},
+    {"PRINTTOFILE", kInPlace, "I ", "TUPLE "},
+    {"CONVERTTOSTRING", kInPlace, "I ", "TUPLE "},
 };
 
 bool appliesTo(const DepartureRow &r, const CatalogueRow &row) {
@@ -339,6 +348,7 @@ Departures departuresOf(const CatalogueRow &row) {
       d.returnsTableStatus |= r.departures.returnsTableStatus;
       d.reportsTwice |= r.departures.reportsTwice;
       d.mayReportAndSucceed |= r.departures.mayReportAndSucceed;
+      d.defaultsReport |= r.departures.defaultsReport;
     }
   return d;
 }
@@ -390,17 +400,21 @@ bool roseAbove(const standin::Counts &before, const standin::Counts &after) {
   return false;
 }
 
+// The code the Locale and File default printers report while the print goes on.
+constexpr int32_t kDefaultNotPrintable = 1204580;
+
 // An error report; a failing call's own code counts as one whatever its kind in the message
 // table (1205003 is a warning where a text is cut and an error where a result is refused).
-bool isError(const standin::Report &r, int status) {
+bool isError(const standin::Report &r, int status, const Departures &departures) {
+  if (departures.defaultsReport && r.code == kDefaultNotPrintable && status != kDefaultNotPrintable) return false;
   return r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held ||
          (status != 0 && r.kind == standin::ReportKind::Warning && r.code == status);
 }
 
-int errorsIn(const std::vector<standin::Report> &reports, int status) {
+int errorsIn(const std::vector<standin::Report> &reports, int status, const Departures &departures) {
   int n = 0;
   for (const auto &r : reports)
-    if (isError(r, status)) ++n;
+    if (isError(r, status, departures)) ++n;
   return n;
 }
 
@@ -475,7 +489,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   auto violation = [&](std::string text) { out.violations.push_back(std::move(text)); };
   for (const auto &m : standin::misuse()) violation("server interface misused: " + m);
 
-  const int errors = errorsIn(out.reports, out.status);
+  const int errors = errorsIn(out.reports, out.status, departures);
   if (out.status != 0 && departures.reportsTwice && errors == 2) {
     // Both refusals are reported; the call fails with the one reported last.
     if (out.reports.back().code != out.status)
@@ -484,7 +498,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
     if (errors != 1) violation("status " + std::to_string(out.status) + " with " + std::to_string(errors) + " error reports");
     else
       for (const auto &r : out.reports)
-        if (isError(r, out.status) && r.code != out.status &&
+        if (isError(r, out.status, departures) && r.code != out.status &&
             !(departures.returnsTableStatus && isTableStatus(out.status) && isMessageCode(r.code)))
           violation("status " + std::to_string(out.status) + " but the report says " + std::to_string(r.code));
   }
@@ -527,8 +541,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
       if (status != KYTROV_NO_AREA) violation(at + "status " + std::to_string(status));
       int areaReports = 0, otherErrors = 0;
       for (const auto &r : standin::reports())
-        if (r.kind == standin::ReportKind::Error || r.kind == standin::ReportKind::Held)
-          ++(r.code == KYTROV_NO_AREA ? areaReports : otherErrors);
+        if (isError(r, KYTROV_NO_AREA, departures)) ++(r.code == KYTROV_NO_AREA ? areaReports : otherErrors);
       if (areaReports != 1 || otherErrors != 0)
         violation(at + std::to_string(areaReports) + " area reports and " + std::to_string(otherErrors) + " other errors");
       for (void *b : standin::outstandingBlocks())
@@ -536,7 +549,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
           violation(at + "a block leaked");
           standin::reclaim(b);
         }
-      if (roseAbove(before, standin::counts())) violation(at + "object-table resources left open");
+      if (!departures.leavesOpen && roseAbove(before, standin::counts())) violation(at + "object-table resources left open");
       for (const auto &m : standin::misuse()) violation(at + "server interface misused: " + m);
       standin::clearMisuse();
     }

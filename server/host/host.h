@@ -143,6 +143,9 @@ struct Departures {
   bool mayReportAndSucceed = false;
   // Reports two errors and fails with the second (both of its refusals hold).
   bool reportsTwice = false;
+  // Prints values through the Locale and File default printers, which report 1204580 and let
+  // the print go on: those reports are none of the call's own errors.
+  bool defaultsReport = false;
 };
 Departures departuresOf(const CatalogueRow &row);
 

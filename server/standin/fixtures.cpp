@@ -181,6 +181,22 @@ void hr(SchemaModel &m) {
   s.instance(3, 1028).set("budget", Value::integer(100)).set("head", ann)
       .set("address", Value::tuple(3, 1031, {Value::integer(5), Value::integer(1234)}));
 
+  // What the printers meet: properties of the classes printed by default, a reserved word, a
+  // tuple-typed property; a tuple class with a text, a reserved-word and multi-valued fields; an
+  // instance of a class without properties.
+  s.cls(3, 1034, "Room")
+      .data("where", string())
+      .data("opened", date())
+      .data("locale", system(KYT_LOCALE, "Locale"))
+      .data("log", system(KYT_FILE, "File"))
+      .data("spot", tupleOf(3, 1032));
+  s.tupleClass(3, 1035, "Sample").size(4)
+      .data("a", integer()).data("b", string()).data("select", setOf(integer())).data("words", listOf(string()));
+  s.instance(3, 1034).set("where", Value::string("lab")).set("opened", Value::date(2024, 2, 29))
+      .set("locale", Value::object(KYT_SYSTEM_FAMILY, KYT_LOCALE, 1025))
+      .set("spot", Value::tuple(3, 1032, {Value::integer(1), Value::integer(2)}));
+  s.instance(3, 1030);
+
   m.sessionUser = "ann";
   m.currentLongTransaction = "lt1";
   s.longTransaction("lt1", "main");

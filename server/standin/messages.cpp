@@ -18,6 +18,7 @@ const Message messages[] = {
 #include "messages_objects.inc"
 #include "messages_dates.inc"
 #include "messages_schema.inc"
+#include "messages_sorts.inc"
 };
 
 const Message *find(int32_t code) {

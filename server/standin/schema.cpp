@@ -78,6 +78,11 @@ Value Value::decimal(std::string_view text, int precision, int scale) {
   return withBody(KYT_DECIMAL, std::move(body));
 }
 
+Value Value::date(int year, int month, int day) {
+  const DateValue d{'G', 1, static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day), 0};
+  return withBody(KYT_DATE, std::string(reinterpret_cast<const char *>(&d), sizeof d));
+}
+
 Value Value::classObject(uint16_t family, int32_t number) {
   Value v = scalar(KYT_CLASS_OBJECT, number);
   v.cell.family = family;

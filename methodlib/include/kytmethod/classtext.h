@@ -37,4 +37,15 @@ int printToStringClass(MethodContext *ctx, const ValueCell *classCell, const Cla
 
 #ifdef __cplusplus
 }
+
+namespace kyt {
+namespace print {
+class Sink;
+}
+// The type text of printTypeClass into out, for writers that compose it with more text: 0,
+// 1183808 or the class lookup's status, none of them reported. It takes no area, so a status is
+// always the lookup's.
+int typeClassText(MethodContext *ctx, const ValueCell *classOid, const char *familyName,
+                  const char *className, const unsigned char *typeParams, int length, print::Sink &out);
+}  // namespace kyt
 #endif

@@ -14,6 +14,11 @@ inline constexpr int32_t BadOrder = 1205009;           // sort order outside 1 t
 inline constexpr int32_t ScanAlreadyOpen = 1205010;    // a scan is open already
 inline constexpr int32_t NotAggregable = 1205012;      // elements without an order or a sum (object table 1184094)
 inline constexpr int32_t NoAverage = 1205013;          // no value to average (object table 1184093)
+// Sorting instances by their properties.
+inline constexpr int32_t KeyNotSortable = 1205008;     // the key's kind or type cannot be sorted by
+inline constexpr int32_t KeyNotSingleValued = 1205153; // sort key is no single-valued instance property
+// Tuples.
+inline constexpr int32_t NoTupleClass = 1183825;       // no tuple class for the target's columns
 
 }  // namespace kyt::msg
 #endif

@@ -22,6 +22,9 @@ inline constexpr int32_t Overflow = 1204998;             // numeric overflow
 inline constexpr int32_t StringTooLong = 1205003;        // String result longer than 65,535
 inline constexpr int32_t NotAddedDuplicate = 1205006;    // element not added (object table 1184057)
 inline constexpr int32_t NoSuchProperty = 1205042;       // the class has no property of that name
+inline constexpr int32_t BadPropertyName = 1205075;      // property name: bad characters or form
+inline constexpr int32_t BadPropertyNameLength = 1205076; // property name: empty or too long
+inline constexpr int32_t ReservedPropertyName = 1205019; // property name: a reserved word
 inline constexpr int32_t InstanceDeleted = 1205445;      // the instance read was deleted (object table 1183942)
 inline constexpr int32_t NoScanOpen = 1205011;           // no scan open
 inline constexpr int32_t ScanElementWarning = 1205163;   // warning: element read with a warning
@@ -38,9 +41,11 @@ namespace kyt {
 namespace file {
 inline constexpr int Checks = 4;
 inline constexpr int ClassText = 5;
+inline constexpr int CompositeSort = 8;
 inline constexpr int FileErrors = 10;
 inline constexpr int InstancePrint = 12;
 inline constexpr int Collections = 17;
+inline constexpr int TupleClass = 20;
 inline constexpr int Stubs = 22;
 inline constexpr int DateScan = 37;
 inline constexpr int ValuePrint = 44;

@@ -40,6 +40,31 @@ int vql_RovINfFileReadStatus(MethodContext *ctx, const char *methodName,
 void vql_RovINfFileError(MethodContext *ctx, const char *methodName, int code, const char *text1,
                          const char *text2);
 
+// ---- instances, links and property values on a stream ------------------------------------------------
+//
+// fileName names the stream in reports; the printers that need a File value for it get one made
+// from the stream and fileName (none for standard output).
+
+// An instance: indent, its link and " {", one line per property (indent and four blanks, the
+// name, " = ", the value), then the indent and "}"; without properties the link and " {}". view:
+// a class whose property names are the only ones printed, or NULL; allSelectors 0 prints the
+// class's own properties only. 0 or the reported code; the text written stays.
+int vql_RovINfPrintInstance(MethodContext *ctx, const ValueCell *instance, const ValueCell *view,
+                            const char *indent, int allSelectors, FILE *stream,
+                            const char *fileName);
+// One property value by its declared class identifier {family, 1, class number}. 0 or the
+// value printer's code.
+int vql_RovINfPrintSingle(MethodContext *ctx, const ValueCell *value, const ValueCell *declaredClass,
+                          FILE *stream, const char *fileName);
+// An object reference: "NIL", a class object's class name, an instance's class name and
+// "::" with its serial less 1024, or the markers of deleted and unknown classes. 0.
+int vql_RovINfPrintLink(MethodContext *ctx, const ValueCell *reference, FILE *stream,
+                        const char *fileName);
+// A multi-valued property on one line: the kind word of propertyFlags, "{ ", the elements
+// joined by ", ", " }". 0 or the reported code.
+int vql_RovINfPrintMulti(MethodContext *ctx, ValueCell *collection, const ValueCell *elementClass,
+                         uint32_t propertyFlags, int arraySize, FILE *stream, const char *fileName);
+
 // ---- print-to-string -------------------------------------------------------------------------------
 //
 // Every routine answers 0, a reported code, or -1 when the text was cut at 65,535 characters.
@@ -152,13 +177,29 @@ template <int ClassNumber>
 int chronoText(MethodContext *ctx, const ValueCell *value, const Style &style, ResultArea *area,
                ValueCell *result, char *dst, int append);
 
+// Links and class names (a reference printed as its class and serial), instances and Locale
+// values (the style's indent, view and selectors; noView 0 with no view takes the call's target
+// class as the view), and tuples (the File cell as the engine has it, no newline).
+int printLink(MethodContext *ctx, const ValueCell *value, const Style &style, FILE *stream,
+              const char *fileName, const ValueCell *file);
+int textLink(MethodContext *ctx, const ValueCell *value, const Style &style, ResultArea *area,
+             ValueCell *result, char *dst, int append);
+int printInstance(MethodContext *ctx, const ValueCell *value, const Style &style, FILE *stream,
+                  const char *fileName, const ValueCell *file);
+int textInstance(MethodContext *ctx, const ValueCell *value, const Style &style, ResultArea *area,
+                 ValueCell *result, char *dst, int append);
+int printTuple(MethodContext *ctx, const ValueCell *value, const Style &style, FILE *stream,
+               const char *fileName, const ValueCell *file);
+int textTuple(MethodContext *ctx, const ValueCell *value, const Style &style, ResultArea *area,
+              ValueCell *result, char *dst, int append);
+
 // The rows by the class number that selects them. Links (class number 1) print a reference:
 // a class object as its class name, an instance as its class name and serial, with the marker
 // texts of deleted and unknown classes. Instances (class number 4) print Locale values too.
 inline constexpr ClassPrinter kClassPrinters[] = {
-    {KYT_CLASS_OBJECT, printPending, textPending},  // links and class names
-    {KYT_COMPOSITE, printPending, textPending},     // instances: head, one line per property
-    {KYT_TUPLE, printPending, textPending},         // tuples and tuple fields
+    {KYT_CLASS_OBJECT, printLink, textLink},        // links and class names
+    {KYT_COMPOSITE, printInstance, textInstance},   // instances: head, one line per property
+    {KYT_TUPLE, printTuple, textTuple},             // tuples and tuple fields
     {KYT_VERSION, printPending, textPending},       // Version values
     {KYT_DATE, chronoPrint<KYT_DATE>, chronoText<KYT_DATE>},
     {KYT_TIME, chronoPrint<KYT_TIME>, chronoText<KYT_TIME>},
@@ -241,8 +282,11 @@ bool numberText(MethodContext *ctx, int cls, const ValueCell *value, char (&buff
 bool isNumberClass(int classNumber);
 
 // The debug mark after "EMPTY": "[VoidOid]", "[family::class::payload]" of a collection object
-// without elements, "[NULL]" without a cell; "" unless the runtime's debug option is on.
-void emptyMark(MethodContext *ctx, const ValueCell *collection, char (&buffer)[48]);
+// without elements, "[NULL]" without a cell; "" unless the runtime's debug option
+// boo/<source>/isempty is on (source "printset" for the collection printers, "rovprint" for
+// the property printers, "tplmisc" for the tuple printers).
+void emptyMark(MethodContext *ctx, const ValueCell *collection, char (&buffer)[48],
+               const char *source = "printset");
 
 // ---- collections --------------------------------------------------------------------------------
 
@@ -288,7 +332,9 @@ class Scan {
 // bodies the object table handed out go back to the result pool when the owner leaves scope.
 class Element {
  public:
-  explicit Element(MethodContext *ctx) : ctx_(ctx) {}
+  // Tuple elements come with value information of their own, which goes back through the
+  // object table (vql_OtlFreeOid).
+  explicit Element(MethodContext *ctx, bool tuples = false) : ctx_(ctx), tuples_(tuples) {}
   Element(const Element &) = delete;
   Element &operator=(const Element &) = delete;
   ~Element();
@@ -300,6 +346,7 @@ class Element {
 
  private:
   MethodContext *ctx_;
+  bool tuples_;
   ValueCell cell_{0, KYT_NIL, 0, {}};
   alignas(double) char real_[8] = {};
   char digits_[10] = {};

@@ -64,6 +64,8 @@ struct Value {
   static Value bytes(std::string_view bytes);
   // "12.34" packed at precision and scale.
   static Value decimal(std::string_view text, int precision, int scale);
+  // A Date of the proleptic Gregorian calendar, era 1.
+  static Value date(int year, int month, int day);
   static Value classObject(uint16_t family, int32_t number);
   static Value object(uint16_t family, uint16_t classNumber, int32_t serial);
   static Value collection(uint32_t kind, const ValueCell &elementClass, std::vector<Value> elements,

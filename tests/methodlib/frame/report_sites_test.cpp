@@ -11,8 +11,9 @@
 
 namespace {
 
-// A status of the server passed on as it came: the site reports whatever the server answered.
-bool passedOn(int32_t code) { return code < 1204400; }
+// A status of the server passed on as it came: the site reports whatever the server answered
+// (the object table's statuses, and its access statuses 1224864 to 1224869).
+bool passedOn(int32_t code) { return code < 1204400 || (code >= 1224864 && code <= 1224869); }
 
 // The error routers report the code their caller hands them, each at a location of its own (the
 // Date and Time routers one for each kind of inserts). Their sites are found by handing them

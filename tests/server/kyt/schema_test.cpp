@@ -128,7 +128,7 @@ TEST_F(Schema, SuperclassesNearestFirstSubclassesDepthFirstByNumber) {
   const Case cases[] = {
       {cls(3, 1026), "1025 4", ""},
       {cls(3, 1025), "4", "1026 1027"},
-      {cls(3, 4), "", "1025 1026 1027 1028 1029 1030"},
+      {cls(3, 4), "", "1025 1026 1027 1028 1029 1030 1034"},
       {cls(4, 4), "", "1025"},
       {cls(3, 1032), "", ""},
       {cls(2, KYT_LOCALE), "24 4", ""},
@@ -650,8 +650,9 @@ TEST_F(Sorts, ObjectsSortByAKeyAtEachClasssPosition) {
 
 TEST_F(Sorts, MultiKeySortsTakeTheKeysInTurn) {
   // Two Persons of one age: the name decides between them.
-  standin::Schema(standin::editModel()).instance(3, 1025).set("name", Value::string("Abe")).set("age", Value::integer(41));
-  const ValueCell bag = people({1, 2, 5, 7});
+  const int abe = standin::Schema(standin::editModel()).instance(3, 1025).set("name", Value::string("Abe"))
+                      .set("age", Value::integer(41)).cell().payload.i - 1024;
+  const ValueCell bag = people({1, 2, 5, abe});
   MultiSortKeyInfo *keys = nullptr;
   EXPECT_EQ(vql_OtlStGetMuSokeyinfo(ctx(), 31, 3, &keys), KYT_ST_NO_INFO);
   ASSERT_EQ(vql_OtlStGetMuSokeyinfo(ctx(), 2, 3, &keys), 0);
@@ -671,7 +672,7 @@ TEST_F(Sorts, MultiKeySortsTakeTheKeysInTurn) {
   }
   ValueCell sorted{};
   ASSERT_EQ(vql_OtlStMultiOidSort(ctx(), 0, &bag, keys, 0, &sorted), 0);
-  EXPECT_EQ(serials(sorted), "5 7 1 2");  // 50, then 41 Abe before 41 Ann, then 20
+  EXPECT_EQ(serials(sorted), "5 " + std::to_string(abe) + " 1 2");  // 50, then 41 Abe before 41 Ann, then 20
   vql_FreeArea(ctx(), KYT_RESULT_AREA_POOL, keys);
 }
 
