@@ -18,5 +18,7 @@ echo "== examples/dates.kyt"
 "$bin/kythost" examples/dates.kyt
 echo "== examples/numbers.kyt"
 "$bin/kythost" examples/numbers.kyt
+echo "== examples/instances.kyt"
+"$bin/kythost" examples/instances.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh
