@@ -111,33 +111,16 @@ struct BothCase {
 
 TEST_F(Instances, PrintAndTextAgree) {
   const std::string person = "hr::Person::1 {\n    name = \"Ann\"";
+  const std::string bob =
+      "hr::Student::2 {\n    name = \"Bob\",\n    age = 20,\n    tags = EMPTY,\n    scores = NIL,\n    lucky = NIL,\n"
+      "    school = \"MIT\",\n    advisor = hr::Person::1,\n    grade = ";
   const BothCase cases[] = {
       {{"NIL", vql_NilOid}, {0, "NIL", {}}},
       {{"a class without properties", obj(1030, 8)}, {0, "hr::'from'::8 {}", {}}},
       {{"the fixture's Person 1", obj(1025, 1)}, {0, kAnn, {}}},
       {{"an EMPTY property, a reference, a refused read", obj(1026, 2)},
-       {0,
-        "hr::Student::2 {\n"
-        "    name = \"Bob\",\n"
-        "    age = 20,\n"
-        "    tags = EMPTY,\n"
-        "    scores = NIL,\n"
-        "    lucky = NIL,\n"
-        "    school = \"MIT\",\n"
-        "    advisor = hr::Person::1,\n"
-        "    grade = <<<no-access>>>\n"
-        "}",
-        {}},
-       Expected{1224866,
-                "hr::Student::2 {\n"
-                "    name = \"Bob\",\n"
-                "    age = 20,\n"
-                "    tags = EMPTY,\n"
-                "    scores = NIL,\n"
-                "    lucky = NIL,\n"
-                "    school = \"MIT\",\n"
-                "    advisor = hr::Person::1,\n"
-                "    grade = ",
+       {0, bob + "<<<no-access>>>\n}", {}},
+       Expected{1224866, bob,
                 {"E 1224866 reading the value is refused [vql_RovINfPrintToStringInstance]"}}},
       {{"EMPTY with its debug mark", obj(1026, 2), cls(3, 1025), 1, {}, "boo/rovprint/isempty"},
        {0,
