@@ -70,6 +70,12 @@ void addFrom(StoredCollection &c, const StoredCollection &from, size_t at) {
   c.elements.append(from.elements, at);
 }
 
+// Every element of from, added to c as addOne adds it.
+void addAll(StoredCollection &c, const StoredCollection &from) {
+  if (isSet(c)) standin::ensureIndex(c);
+  standin::eachLookingAhead(from.elements, c.index, [&](size_t i) { return addFrom(c, from, i), true; });
+}
+
 void copyInto(StoredCollection &to, const StoredCollection &from) {
   if (!isSet(to) || isSet(from)) {
     to.elements = from.elements;
@@ -79,7 +85,7 @@ void copyInto(StoredCollection &to, const StoredCollection &from) {
     return;
   }
   to.index.reserve(from.elements.size());
-  for (size_t i = 0; i < from.elements.size(); ++i) addFrom(to, from, i);
+  addAll(to, from);
 }
 
 void *poolKeep(const void *bytes, size_t size, void *) {
@@ -330,7 +336,7 @@ int vql_OtlStAppend(MethodContext *, int, const ValueCell *target, const ValueCe
   StoredCollection copy;
   if (to == from) copy.elements = from->elements;
   const StoredCollection &source = to == from ? copy : *from;
-  for (size_t i = 0; i < source.elements.size(); ++i) addFrom(*to, source, i);
+  addAll(*to, source);
   if (result) *result = *target;
   return 0;
 }
@@ -395,8 +401,10 @@ int vql_OtlStUnique(MethodContext *, int, const ValueCell *collection, int, Valu
   ValueCell cell{};
   StoredCollection &to = newLike(*from, from->kind, &cell);
   from = standin::findCollection(*collection);
-  for (size_t i = 0; i < from->elements.size(); ++i)
+  standin::eachLookingAhead(from->elements, to.index, [&](size_t i) {
     if (to.index.insert(standin::keyOf(from->elements[i]))) to.elements.append(from->elements, i);
+    return true;
+  });
   *result = cell;
   return 0;
 }
@@ -416,7 +424,7 @@ int algebra(Algebra op, const ValueCell *a, const ValueCell *b, ValueCell *resul
   y = standin::findCollection(*b);
   if (op == Algebra::Union) {
     copyInto(to, *x);
-    for (size_t i = 0; i < y->elements.size(); ++i) addFrom(to, *y, i);
+    addAll(to, *y);
   } else {
     // Each occurrence in b meets (intersect) or cancels (difference) one occurrence in a. Only
     // when both may hold a value more than once need the occurrences met so far be counted.
@@ -424,13 +432,14 @@ int algebra(Algebra op, const ValueCell *a, const ValueCell *b, ValueCell *resul
     const bool counted = !isSet(*x) && !isSet(*y);
     standin::ElementIndex used;
     standin::dropIndex(to);
-    for (size_t i = 0; i < x->elements.size(); ++i) {
+    standin::eachLookingAhead(x->elements, inB, [&](size_t i) {
       const ElementKey key = standin::keyOf(x->elements[i]);
       const int32_t inb = inB.count(key);
       bool met = inb != 0;
       if (met && counted) met = used.add(key) < inb;
       if (met == (op == Algebra::Intersect)) to.elements.append(x->elements, i);
-    }
+      return true;
+    });
   }
   *result = cell;
   return 0;
@@ -479,11 +488,9 @@ int vql_OtlStSubset(MethodContext *, const ValueCell *whole, const ValueCell *pa
     if (!p) return KYT_ST_BAD_SECOND;
     const standin::ElementIndex &inW = standin::ensureIndex(*w);
     bool all = true;
-    for (const StoredElement e : p->elements)
-      if (!inW.contains(standin::keyOf(e))) {
-        all = false;
-        break;
-      }
+    standin::eachLookingAhead(p->elements, inW, [&](size_t i) {
+      return all = inW.contains(standin::keyOf(p->elements[i]));
+    });
     *contained = all ? 1 : 0;
     return 0;
   }

@@ -256,7 +256,7 @@ const ElementIndex &ensureIndex(const StoredCollection &c) {
   if (!c.indexed) {
     c.index.clear();
     c.index.reserve(c.elements.size());
-    for (const StoredElement e : c.elements) c.index.add(keyOf(e));
+    eachLookingAhead(c.elements, c.index, [&](size_t i) { return c.index.add(keyOf(c.elements[i])), true; });
     c.indexed = true;
   }
   return c.index;

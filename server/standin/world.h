@@ -151,6 +151,10 @@ class ElementKey {
 class ElementIndex {
  public:
   int32_t count(const ElementKey &key) const;   // its occurrences, 0 when absent
+  // Ask the processor ahead of a lookup for the key's first slot, and once that has come, for
+  // the bytes of the wide key it holds, so that the lookups of a loop's next elements overlap.
+  void prefetch(const ElementKey &key) const;
+  void prefetchBytes(const ElementKey &key) const;
   bool contains(const ElementKey &key) const { return count(key) != 0; }
   int32_t add(const ElementKey &key);           // one more occurrence; the occurrences before
   bool insert(const ElementKey &key);           // adds an absent key once; whether it was absent
@@ -313,6 +317,20 @@ inline size_t sizeOf(uint64_t place) { return static_cast<uint32_t>(place); }
 inline std::string_view bytesAt(const std::string &block, uint64_t place) {
   return std::string_view(block).substr(offsetOf(place), sizeOf(place));
 }
+// Whether a and b hold the same bytes, compared a word at a time here rather than in a call.
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data() + i, sizeof x);
+    std::memcpy(&y, b.data() + i, sizeof y);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 // The finaliser of MurmurHash3: every bit of h reaches every bit of the result.
 inline uint64_t mix(uint64_t h) {
   h ^= h >> 33;
@@ -386,7 +404,7 @@ inline uint64_t ElementKey::hash() const {
 
 inline bool ElementKey::operator==(const ElementKey &other) const {
   if (wide_ != other.wide_) return false;
-  return wide_ ? text() == other.text() : cls_ == other.cls_ && word_ == other.word_;
+  return wide_ ? detail::sameBytes(text(), other.text()) : cls_ == other.cls_ && word_ == other.word_;
 }
 
 inline uint32_t ElementIndex::checkOf(const ElementKey &key, uint64_t hash) {
@@ -396,7 +414,7 @@ inline uint32_t ElementIndex::checkOf(const ElementKey &key, uint64_t hash) {
 inline bool ElementIndex::matches(const Slot &s, const ElementKey &key, uint32_t check) const {
   if (s.check != check) return false;
   if (!(check & kWide)) return s.word == key.word();
-  return detail::bytesAt(wide_, s.word) == key.text();
+  return detail::sameBytes(detail::bytesAt(wide_, s.word), key.text());
 }
 
 inline size_t ElementIndex::find(const ElementKey &key, uint64_t hash, uint32_t check) const {
@@ -413,6 +431,16 @@ inline int32_t ElementIndex::count(const ElementKey &key) const {
   return slots_[find(key, h, checkOf(key, h))].occurrences;
 }
 
+inline void ElementIndex::prefetch(const ElementKey &key) const {
+  if (size_) __builtin_prefetch(&slots_[key.hash() & (slots_.size() - 1)]);
+}
+
+inline void ElementIndex::prefetchBytes(const ElementKey &key) const {
+  if (!size_ || !key.wide()) return;
+  const Slot &s = slots_[key.hash() & (slots_.size() - 1)];
+  if (s.occurrences && (s.check & kWide)) __builtin_prefetch(wide_.data() + detail::offsetOf(s.word));
+}
+
 inline ElementKey keyOf(const StoredElement &e) {
   const ValueCell &c = e.cell;
   switch (c.classNumber) {
@@ -422,6 +450,21 @@ inline ElementKey keyOf(const StoredElement &e) {
     case KYT_STRING:
     case KYT_BYTESEQUENCE: return ElementKey::bytes(e.body);
     default: return keyOfOther(e);
+  }
+}
+
+// Calls step(i) for each element i of elements, in order, while it answers true, having asked
+// index for the slot of the element some places ahead, and for the bytes of a wide key nearer:
+// when the index is larger than the processor's caches, the lookups of several elements are then
+// under way at once.
+template <class Step>
+void eachLookingAhead(const ElementStore &elements, const ElementIndex &index, Step step) {
+  constexpr size_t kSlotAhead = 16, kBytesAhead = 8;
+  const size_t n = elements.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kSlotAhead < n) index.prefetch(keyOf(elements[i + kSlotAhead]));
+    if (i + kBytesAhead < n) index.prefetchBytes(keyOf(elements[i + kBytesAhead]));
+    if (!step(i)) return;
   }
 }
 
