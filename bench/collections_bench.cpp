@@ -9,7 +9,8 @@
 //
 // Before it is timed, Bare must make the calls that Engine makes, in the same order, with the same
 // result. At the end a table gives both ratios at 10^6 and the growth of each way from 10^5 to
-// 10^6, from the least time of each benchmark (--benchmark_repetitions=N steadies them).
+// 10^6, from the least CPU time of each benchmark (--benchmark_repetitions=N steadies them, and
+// --benchmark_enable_random_interleaving=true spreads a burst of load over all of them).
 #include <benchmark/benchmark.h>
 #include <kytmethod/collections.h>
 #include <server/kyt.h>
@@ -123,16 +124,16 @@ void buildTwice(Operands &o, int64_t n) {
 void buildBag(Operands &o, int64_t n) { o.a = o.collection(KYT_BAG, cellsOf(o.strings, 0, n)); }
 void buildSmall(Operands &o, int64_t n) { o.a = o.collection(KYT_BAG, cellsOf(o.strings, 0, n, small)); }
 
-int closeScan(ValueCell *c) { return vql_OtlStCloseScanNoErrMsg(ctx(), c); }
-int elementClassOf(ValueCell *c) {
+int closeScan(MethodContext *c, ValueCell *collection) { return vql_OtlStCloseScanNoErrMsg(c, collection); }
+int elementClassOf(MethodContext *c, ValueCell *collection) {
   ValueCell cls{};
-  return vql_OtlStGetClass(ctx(), c, &cls);
+  return vql_OtlStGetClass(c, collection, &cls);
 }
 
-using Body = int (*)(Operands &, ValueCell &result);
+using Body = int (*)(MethodContext *, Operands &, ValueCell &result);
 
 // One operation: its operands, the library's call, and the object-table calls the library makes
-// for it, in its order. DIRECTADD adds to a new empty Set in each run, and that Set is its result.
+// for it, in its order, each with the context the run was given. DIRECTADD adds to a new empty Set in each run, and that Set is its result.
 struct Operation {
   const char *name;
   void (*build)(Operands &, int64_t n);
@@ -145,101 +146,102 @@ struct Operation {
 
 const Operation kOperations[] = {
     {"DIRECTADD", buildDirectAdd,
-     [](Operands &o, ValueCell &r) {
+     [](MethodContext *c, Operands &o, ValueCell &r) {
        ValueCell isUnique = vql_FalseOid;
+       const auto directAdd = engine().directAdd;
        int st = 0;
        for (const ValueCell &v : o.added.cells) {
          ValueCell element = v;
-         st |= engine().directAdd(ctx(), &o.a, &element, 0, nullptr, KYT_SET, 0, &isUnique);
+         st |= directAdd(c, &o.a, &element, 0, nullptr, KYT_SET, 0, &isUnique);
        }
        r = o.a;
        return st;
      },
-     [](Operands &o, ValueCell &r) {
+     [](MethodContext *c, Operands &o, ValueCell &r) {
        int st = 0;
        for (const ValueCell &v : o.added.cells) {
          ValueCell target = o.a;
-         closeScan(&target);
-         st |= vql_OtlStAddVal(ctx(), &target, &v, 0);
+         closeScan(c, &target);
+         st |= vql_OtlStAddVal(c, &target, &v, 0);
        }
        r = o.a;
        return st;
      },
      true, false, true},
     {"UNION", buildAlgebra,
-     [](Operands &o, ValueCell &r) { return engine().onion(ctx(), &o.a, &o.b, &r, KYT_SET); },
-     [](Operands &o, ValueCell &r) {
-       closeScan(&o.a);
-       closeScan(&o.b);
-       elementClassOf(&o.b);
-       return vql_OtlStUnion(ctx(), 0, &o.a, &o.b, 0, &r);
+     [](MethodContext *c, Operands &o, ValueCell &r) { return engine().onion(c, &o.a, &o.b, &r, KYT_SET); },
+     [](MethodContext *c, Operands &o, ValueCell &r) {
+       closeScan(c, &o.a);
+       closeScan(c, &o.b);
+       elementClassOf(c, &o.b);
+       return vql_OtlStUnion(c, 0, &o.a, &o.b, 0, &r);
      },
      true},
     {"INTERSECT", buildAlgebra,
-     [](Operands &o, ValueCell &r) { return engine().meet(ctx(), &o.a, &o.b, &r); },
-     [](Operands &o, ValueCell &r) {
-       closeScan(&o.a);
-       closeScan(&o.b);
-       elementClassOf(&o.b);
-       return vql_OtlStIntersect(ctx(), 0, &o.a, &o.b, 0, &r);
+     [](MethodContext *c, Operands &o, ValueCell &r) { return engine().meet(c, &o.a, &o.b, &r); },
+     [](MethodContext *c, Operands &o, ValueCell &r) {
+       closeScan(c, &o.a);
+       closeScan(c, &o.b);
+       elementClassOf(c, &o.b);
+       return vql_OtlStIntersect(c, 0, &o.a, &o.b, 0, &r);
      },
      true},
     {"DIFFER", buildAlgebra,
-     [](Operands &o, ValueCell &r) { return engine().differ(ctx(), &o.a, &o.b, &r, KYT_SET); },
-     [](Operands &o, ValueCell &r) {
-       closeScan(&o.a);
-       closeScan(&o.b);
-       elementClassOf(&o.b);
-       return vql_OtlStDiff(ctx(), 0, &o.a, &o.b, 0, &r);
+     [](MethodContext *c, Operands &o, ValueCell &r) { return engine().differ(c, &o.a, &o.b, &r, KYT_SET); },
+     [](MethodContext *c, Operands &o, ValueCell &r) {
+       closeScan(c, &o.a);
+       closeScan(c, &o.b);
+       elementClassOf(c, &o.b);
+       return vql_OtlStDiff(c, 0, &o.a, &o.b, 0, &r);
      },
      true},
     {"HASSUBSET", buildAlgebra,
-     [](Operands &o, ValueCell &r) { return engine().member(ctx(), &o.a, &o.part, &r, 1, 1, 0); },
-     [](Operands &o, ValueCell &r) {
-       elementClassOf(&o.part);
+     [](MethodContext *c, Operands &o, ValueCell &r) { return engine().member(c, &o.a, &o.part, &r, 1, 1, 0); },
+     [](MethodContext *c, Operands &o, ValueCell &r) {
+       elementClassOf(c, &o.part);
        int contained = 0;
-       const int st = vql_OtlStSubset(ctx(), &o.a, &o.part, &contained);
+       const int st = vql_OtlStSubset(c, &o.a, &o.part, &contained);
        r = contained ? vql_TrueOid : vql_FalseOid;
-       closeScan(&o.part);
+       closeScan(c, &o.part);
        return st;
      },
      false},
     {"UNIQUE", buildTwice,
-     [](Operands &o, ValueCell &r) { return engine().unique(ctx(), &o.a, &r); },
-     [](Operands &o, ValueCell &r) { return vql_OtlStUnique(ctx(), 0, &o.a, 0, &r); },
+     [](MethodContext *c, Operands &o, ValueCell &r) { return engine().unique(c, &o.a, &r); },
+     [](MethodContext *c, Operands &o, ValueCell &r) { return vql_OtlStUnique(c, 0, &o.a, 0, &r); },
      true},
     {"SORT", buildBag,
-     [](Operands &o, ValueCell &r) {
+     [](MethodContext *c, Operands &o, ValueCell &r) {
        ValueCell order{KYT_SYSTEM_FAMILY, KYT_INTEGER, 0, {}};
        order.payload.i = 1;
-       return engine().sort(ctx(), &o.a, &order, o.elementClass(), &r);
+       return engine().sort(c, &o.a, &order, o.elementClass(), &r);
      },
-     [](Operands &o, ValueCell &r) {
-       closeScan(&o.a);
+     [](MethodContext *c, Operands &o, ValueCell &r) {
+       closeScan(c, &o.a);
        ValueCell key{KYT_SYSTEM_FAMILY, KYT_CLASS_OBJECT, 0, {}};
        key.payload.i = o.elementClass();
-       return vql_OtlStSort(ctx(), 0, &o.a, key, o.strings ? 0 : 4, 1, 1, 0, &r);
+       return vql_OtlStSort(c, 0, &o.a, key, o.strings ? 0 : 4, 1, 1, 0, &r);
      },
      true},
     {"COUNT", buildBag,
-     [](Operands &o, ValueCell &r) { return engine().count(ctx(), &o.a, &r); },
-     [](Operands &o, ValueCell &r) {
-       closeScan(&o.a);
-       return vql_OtlStCount(ctx(), &o.a, &r);
+     [](MethodContext *c, Operands &o, ValueCell &r) { return engine().count(c, &o.a, &r); },
+     [](MethodContext *c, Operands &o, ValueCell &r) {
+       closeScan(c, &o.a);
+       return vql_OtlStCount(c, &o.a, &r);
      },
      false},
     {"MAX", buildBag,
-     [](Operands &o, ValueCell &r) { return engine().maxMin(ctx(), &o.a, nullptr, 1, &r); },
-     [](Operands &o, ValueCell &r) {
-       closeScan(&o.a);
-       return vql_OtlStMax(ctx(), &o.a, 1, nullptr, &r);
+     [](MethodContext *c, Operands &o, ValueCell &r) { return engine().maxMin(c, &o.a, nullptr, 1, &r); },
+     [](MethodContext *c, Operands &o, ValueCell &r) {
+       closeScan(c, &o.a);
+       return vql_OtlStMax(c, &o.a, 1, nullptr, &r);
      },
      false},
     {"SUM", buildSmall,
-     [](Operands &o, ValueCell &r) { return engine().sum(ctx(), &o.a, nullptr, KYT_INTEGER, &r); },
-     [](Operands &o, ValueCell &r) {
-       closeScan(&o.a);
-       return vql_OtlStSum(ctx(), &o.a, 1, nullptr, &r);
+     [](MethodContext *c, Operands &o, ValueCell &r) { return engine().sum(c, &o.a, nullptr, KYT_INTEGER, &r); },
+     [](MethodContext *c, Operands &o, ValueCell &r) {
+       closeScan(c, &o.a);
+       return vql_OtlStSum(c, &o.a, 1, nullptr, &r);
      },
      false, true},
 };
@@ -261,7 +263,7 @@ std::string outcome(const Operation &op, Operands &o, Body body) {
   newReceiver(op, o);
   standin::clearCalls();
   ValueCell r = vql_NilOid;
-  std::string out = "status " + std::to_string(body(o, r)) + ", calls";
+  std::string out = "status " + std::to_string(body(ctx(), o, r)) + ", calls";
   for (const std::string &call : standin::calls()) out += " " + call;
   const std::string digest = standin::objectDigest(r);
   out += ", result " + (digest.empty() ? kythost::render(r) : digest);
@@ -281,6 +283,7 @@ void measure(benchmark::State &state, const Operation &op, bool strings, Way way
     return;
   }
   const Body body = way == Way::Engine ? op.engine : op.bare;
+  MethodContext *const c = ctx();  // one context for both ways, as the server passes one per call
   // An operation that makes a collection is tidied after each run, outside the timing; the others
   // leave only the journal and perhaps a result body, taken back every few thousand runs.
   int64_t runs = 0;
@@ -291,7 +294,7 @@ void measure(benchmark::State &state, const Operation &op, bool strings, Way way
       state.ResumeTiming();
     }
     ValueCell result = vql_NilOid;
-    benchmark::DoNotOptimize(body(o, result));
+    benchmark::DoNotOptimize(body(c, o, result));
     if (op.makesCollection) {
       state.PauseTiming();
       tidy(result);
@@ -383,7 +386,8 @@ void baseline(benchmark::State &state, std::string_view name) {
 // ---- the table -----------------------------------------------------------------------------------
 
 // Prints every run (each repetition, not their statistics) as the console does, and keeps the
-// least time of each benchmark for the table.
+// least CPU time of each benchmark for the table: on a machine that runs more than it has
+// processors, the time a run waits for one is not the run's own.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   TableReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
@@ -394,8 +398,8 @@ class TableReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Iteration) continue;
       shown.push_back(r);
       if (r.error_occurred) continue;
-      auto [it, fresh] = least_.try_emplace(r.benchmark_name(), r.GetAdjustedRealTime());
-      if (!fresh) it->second = std::min(it->second, r.GetAdjustedRealTime());
+      auto [it, fresh] = least_.try_emplace(r.benchmark_name(), r.GetAdjustedCPUTime());
+      if (!fresh) it->second = std::min(it->second, r.GetAdjustedCPUTime());
     }
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }

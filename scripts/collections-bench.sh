@@ -4,11 +4,12 @@
 # object-table calls without the library, and on the standard containers (std::unordered_set,
 # std::vector, std::stable_sort). Ends with a table of the ratios engine/bare (the library's own
 # cost) and bare/baseline (the stand-in's) at 10^6, and the growth of each from 10^5 to 10^6.
-# Each benchmark runs 3 times and the table takes the least time; arguments go to Google Benchmark
-# after that (--benchmark_filter=UNION, --benchmark_repetitions=1, ...).
+# Each benchmark runs 3 times, the runs of all of them in a random order, and the table takes the
+# least CPU time of each; arguments go to Google Benchmark after that (--benchmark_filter=UNION,
+# --benchmark_repetitions=1, ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j 8 --target collections_bench
-exec build/default/bin/collections_bench --benchmark_repetitions=3 "$@"
+exec build/default/bin/collections_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true "$@"
