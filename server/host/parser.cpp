@@ -25,12 +25,17 @@ bool joins(uint16_t family, int cls, uint16_t elementFamily, int elementClass) {
 
 ValueCell buildCollection(Values &values, int kind, int elementClass,
                           const std::vector<ValueCell> &elements) {
-  // Objects of a user family make a collection of that family.
+  // Objects of a user family make a collection of that family. NIL may stand among the
+  // elements of any class: the instrument puts it there.
   uint16_t family = KYT_SYSTEM_FAMILY;
-  if (!elements.empty() && elementClass != KYT_CLASS_OBJECT && elements.front().family != 0)
-    family = elements.front().family;
   for (const ValueCell &e : elements)
-    if (elementClass != KYT_CLASS_OBJECT && !joins(e.family, e.classNumber, family, elementClass))
+    if (e.classNumber != KYT_NIL) {
+      if (elementClass != KYT_CLASS_OBJECT && e.family != 0) family = e.family;
+      break;
+    }
+  for (const ValueCell &e : elements)
+    if (elementClass != KYT_CLASS_OBJECT && e.classNumber != KYT_NIL &&
+        !joins(e.family, e.classNumber, family, elementClass))
       bad("every element of a collection has its class " + std::to_string(elementClass));
   return values.collection(kind, elementClass, elements, family);
 }
@@ -330,8 +335,13 @@ ValueCell Parser::collection(const std::string &kindWord) {
     expect('}');
   }
   if (elementClass < 0) {
+    for (const ValueCell &e : elements)
+      if (e.classNumber != KYT_NIL) {
+        elementClass = e.classNumber;
+        break;
+      }
     if (elements.empty()) bad("an empty collection names its element class: " + kindWord + "(133){}");
-    elementClass = elements.front().classNumber;
+    if (elementClass < 0) bad("a collection of NILs names its element class: " + kindWord + "(133){NIL}");
   }
   return buildCollection(values_, kind, elementClass, elements);
 }

@@ -9,7 +9,7 @@
 // ByteSequence X"0aff", Date D"2024-02-29", Time T"13:45:00.000250",
 // TimeStamp TS"2024-02-29 13:45:00.000250", a class object CLASS(131),
 // and collections BAG{1, 2} SET{...} ARRAY{...} LIST{...} of such literals (the element
-// class is the first element's, or given: LIST(196){}).
+// class is the first element's that is not NIL, or given: LIST(196){}, BAG(133){NIL}).
 //
 // A line that begins with '@' sets the scene for the calls after it (scene.h): the call's target
 // class, a caller's result area, faults of the stand-in, debug options, schema fixtures.

@@ -94,27 +94,38 @@ void *poolKeep(const void *bytes, size_t size, void *) {
   return p;
 }
 
-// A Decimal result of precision 18: header and digits from the result pool; with an area the
-// descriptor is filled and points at the digits.
-ValueCell decimalResult(__int128 value, int scale, ResultArea *area) {
+// The packed digits of value in length bytes (2 * length - 1 digit places, the sign last), in a
+// new result-pool block.
+uint8_t *packedDigits(__int128 value, int length) {
   const bool negative = value < 0;
   unsigned __int128 magnitude = negative ? -value : value;
   uint8_t digits[10] = {};
-  std::string nibbles(20, '\0');
-  nibbles[19] = static_cast<char>(negative ? KYT_DECIMAL_MINUS : KYT_DECIMAL_PLUS);
-  for (int i = 18; i >= 1; --i) {
-    nibbles[i] = static_cast<char>(magnitude % 10);
+  auto next = [&magnitude] {
+    const auto d = static_cast<uint8_t>(magnitude % 10);
     magnitude /= 10;
+    return d;
+  };
+  digits[length - 1] = static_cast<uint8_t>(next() << 4 | (negative ? KYT_DECIMAL_MINUS : KYT_DECIMAL_PLUS));
+  for (int i = length - 2; i >= 0; --i) {
+    const uint8_t low = next();
+    digits[i] = static_cast<uint8_t>(next() << 4 | low);
   }
-  for (int i = 0; i < 10; ++i) digits[i] = static_cast<uint8_t>(nibbles[2 * i] << 4 | nibbles[2 * i + 1]);
-  DecimalValue v{{'A', 10, 18, static_cast<uint8_t>(scale)},
-                 static_cast<uint8_t *>(poolKeep(digits, sizeof digits, nullptr))};
-  if (area) {
-    area->state = 1;
-    area->reserved = 0;
-    area->capacity = 10;
-    area->buffer = reinterpret_cast<char *>(v.digits);
-  }
+  return static_cast<uint8_t *>(poolKeep(digits, static_cast<size_t>(length), nullptr));
+}
+
+// With an area the descriptor of a Decimal result is filled and points at its digits.
+void describeDecimal(ResultArea *area, uint8_t *digits) {
+  if (!area) return;
+  area->state = 1;
+  area->reserved = 0;
+  area->capacity = 10;
+  area->buffer = reinterpret_cast<char *>(digits);
+}
+
+// A Decimal result of precision 18: header and digits from the result pool.
+ValueCell decimalResult(__int128 value, int scale, ResultArea *area) {
+  DecimalValue v{{'A', 10, 18, static_cast<uint8_t>(scale)}, packedDigits(value, 10)};
+  describeDecimal(area, v.digits);
   ValueCell c{KYT_SYSTEM_FAMILY, KYT_DECIMAL, 0, {}};
   c.payload.p = poolKeep(&v, sizeof v, nullptr);
   return c;
@@ -204,13 +215,17 @@ Decimal decimalOf(const StoredElement e) {
 
 constexpr __int128 kDecimalLimit = static_cast<__int128>(1000000000000000000LL);  // 10^18
 
-// The sum of a collection's numbers in the class of the sum: 0, 8 or 1184094.
+bool isNilElement(const StoredElement &e) { return e.cell.classNumber == KYT_NIL; }
+
+// The sum of a collection's numbers in the class of the sum, and how many there are (NIL
+// elements are none): 0, 8 or 1184094.
 struct Total {
   uint16_t cls = 0;
   int64_t integer = 0;
   double real = 0;
   __int128 decimal = 0;
   int scale = 0;
+  int64_t values = 0;
 };
 int totalOf(const StoredCollection &c, Total &t) {
   t.cls = elementClassOf(c);
@@ -223,23 +238,31 @@ int totalOf(const StoredCollection &c, Total &t) {
           for (const uint32_t u : payloads) t.integer += static_cast<int16_t>(u);
         else
           for (const uint32_t u : payloads) t.integer += static_cast<int32_t>(u);
+        t.values = static_cast<int64_t>(payloads.size());
         return 0;
       }
-      for (const StoredElement e : c.elements) t.integer += t.cls == KYT_SHORT ? e.cell.payload.s : e.cell.payload.i;
+      for (const StoredElement e : c.elements)
+        if (!isNilElement(e)) t.integer += t.cls == KYT_SHORT ? e.cell.payload.s : e.cell.payload.i, ++t.values;
       return 0;
     case KYT_FLOAT:
-      for (const StoredElement e : c.elements) t.real += e.cell.payload.f;
+      for (const StoredElement e : c.elements)
+        if (!isNilElement(e)) t.real += e.cell.payload.f, ++t.values;
       return std::isfinite(static_cast<float>(t.real)) ? 0 : KYT_ST_OVERFLOW;
     case KYT_REAL:
       for (const StoredElement e : c.elements) {
+        if (isNilElement(e)) continue;
         double d = 0;
         std::memcpy(&d, e.body.data(), sizeof d);
         t.real += d;
+        ++t.values;
       }
       return std::isfinite(t.real) ? 0 : KYT_ST_OVERFLOW;
     case KYT_DECIMAL: {
-      for (const StoredElement e : c.elements) t.scale = std::max(t.scale, decimalOf(e).scale);
+      for (const StoredElement e : c.elements)
+        if (!isNilElement(e)) t.scale = std::max(t.scale, decimalOf(e).scale);
       for (const StoredElement e : c.elements) {
+        if (isNilElement(e)) continue;
+        ++t.values;
         Decimal d = decimalOf(e);
         for (int i = d.scale; i < t.scale; ++i) d.value *= 10;
         t.decimal += d.value;
@@ -251,6 +274,43 @@ int totalOf(const StoredCollection &c, Total &t) {
     default:
       return KYT_ST_NOT_ORDERED;
   }
+}
+
+// A Decimal header the caller prepared for the result: type 'A', its digits not yet there.
+bool isPrepared(const ValueCell *result) {
+  return result && result->classNumber == KYT_DECIMAL && result->payload.p &&
+         !static_cast<const DecimalValue *>(result->payload.p)->digits;
+}
+
+// The total divided by n fills the prepared header at its precision and scale, cut toward zero;
+// 8 when it needs more digits than the precision.
+int fillPrepared(const Total &t, int64_t n, ValueCell *result, ResultArea *area) {
+  auto *header = static_cast<DecimalValue *>(result->payload.p);
+  const int precision = std::clamp<int>(header->type.precision, 1, 18), scale = header->type.scale;
+  __int128 limit = 1;
+  for (int i = 0; i < precision; ++i) limit *= 10;
+  __int128 units = 0;
+  if (t.cls == KYT_FLOAT || t.cls == KYT_REAL) {
+    const double v = std::trunc(t.real / static_cast<double>(n) * std::pow(10.0, scale));
+    if (!(std::fabs(v) < 1e19)) return KYT_ST_OVERFLOW;
+    units = static_cast<__int128>(v);
+  } else {
+    // The exact total at its own scale, brought to the header's; the division cuts toward zero.
+    __int128 total = t.cls == KYT_DECIMAL ? t.decimal : t.integer;
+    __int128 divisor = n;
+    for (int s = t.cls == KYT_DECIMAL ? t.scale : 0; s < scale; ++s) {
+      if (total >= kDecimalLimit * kDecimalLimit || -total >= kDecimalLimit * kDecimalLimit) return KYT_ST_OVERFLOW;
+      total *= 10;
+    }
+    for (int s = scale; s < (t.cls == KYT_DECIMAL ? t.scale : 0); ++s) divisor *= 10;
+    units = total / divisor;
+  }
+  if (units >= limit || -units >= limit) return KYT_ST_OVERFLOW;
+  header->type.tag = 'A';
+  header->type.length = static_cast<uint8_t>(precision / 2 + 1);
+  header->digits = packedDigits(units, header->type.length);
+  describeDecimal(area, header->digits);
+  return 0;
 }
 
 }  // namespace
@@ -658,9 +718,13 @@ int extreme(const ValueCell *collection, bool isMax, ResultArea *area, ValueCell
       if (isMax ? x > y : x < y) best = i, y = x;
     }
   } else {
-    StoredElement top = c->elements[0];
-    for (size_t i = 1; i < c->elements.size(); ++i) {
+    // NIL elements hold no value: the first value starts the search.
+    while (best < c->elements.size() && isNilElement(c->elements[best])) ++best;
+    if (best == c->elements.size()) return KYT_ST_NO_VALUE;
+    StoredElement top = c->elements[best];
+    for (size_t i = best + 1; i < c->elements.size(); ++i) {
       const StoredElement e = c->elements[i];
+      if (isNilElement(e)) continue;
       const int cmp = standin::compareElements(e, top);
       if (isMax ? cmp > 0 : cmp < 0) best = i, top = e;
     }
@@ -687,6 +751,8 @@ int vql_OtlStSum(MethodContext *, const ValueCell *collection, int, ResultArea *
   if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
   Total t;
   if (int st = totalOf(*c, t)) return st;
+  if (!t.values) return KYT_ST_NO_VALUE;
+  if (isPrepared(result)) return fillPrepared(t, 1, result, area);
   switch (t.cls) {
     case KYT_SHORT:
     case KYT_INTEGER:
@@ -715,7 +781,9 @@ int vql_OtlStAverage(MethodContext *, const ValueCell *collection, ResultArea *a
   if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
   Total t;
   if (int st = totalOf(*c, t)) return st;
-  const auto n = static_cast<int64_t>(c->elements.size());
+  if (!t.values) return KYT_ST_NO_VALUE;
+  if (isPrepared(result)) return fillPrepared(t, t.values, result, area);
+  const int64_t n = t.values;
   switch (t.cls) {
     case KYT_SHORT:
     case KYT_INTEGER:

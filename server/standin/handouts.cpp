@@ -15,6 +15,7 @@ namespace {
 struct Registry {
   std::unordered_map<const void *, std::unique_ptr<Handout>> objects;
   bool dropping = false;  // a new server: nothing handed out outlives the old world
+  MethodSlot slot;
 };
 Registry &registry() {
   static Registry *r = new Registry();  // never destroyed: the library may call late
@@ -63,7 +64,10 @@ void dropHandouts() {
   r.dropping = true;
   r.objects.clear();
   r.dropping = false;
+  r.slot = MethodSlot{};
 }
+
+MethodSlot &methodSlotState() { return registry().slot; }
 
 // ---- encoding ----------------------------------------------------------------------------------
 

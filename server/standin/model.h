@@ -46,6 +46,15 @@ TupleInfo *scanInfoOf(int32_t collectionSerial);
 TupleInfo *ownerOfItem(const ValueInfoItem *item);
 void dropHandouts();  // a new server
 
+// The per-call slot of vql_OtlGetForMethod and vql_OtlPutForMethod, and the columns that
+// vql_OtlPutTargetTuple kept: beside the world like the handouts, gone with them.
+struct MethodSlot {
+  void *block = nullptr;
+  bool hasTargetTuple = false;
+  std::vector<Column> targetTuple;
+};
+MethodSlot &methodSlotState();
+
 // ---- values and cells -----------------------------------------------------------------------------
 
 // The bytes a value of the class takes as a field or an element: 0 for texts and Decimals (whose

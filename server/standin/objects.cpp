@@ -205,6 +205,7 @@ ElementKey keyOfOther(const StoredElement &e) {
 
 int compareElements(const StoredElement &a, const StoredElement &b) {
   const uint16_t cls = a.cell.classNumber;
+  if ((cls == KYT_NIL) != (b.cell.classNumber == KYT_NIL)) return cls == KYT_NIL ? -1 : 1;
   if (cls != b.cell.classNumber) return sign(cls, b.cell.classNumber);
   if (isTupleElement(a) && isTupleElement(b)) {
     const int c = a.body.compare(b.body);
@@ -327,6 +328,30 @@ std::vector<Text> sortedTexts(const ElementStore &elements, bool descending) {
 bool isSmallOrdinal(uint16_t cls) { return cls == KYT_SHORT || cls == KYT_INTEGER || cls == KYT_BOOLEAN; }
 bool isText(uint16_t cls) { return cls == KYT_STRING || cls == KYT_BYTESEQUENCE; }
 
+// NIL elements, which only the instrument puts into a collection, come first in either order and
+// the values after them in theirs. A store that keeps bare payloads holds no NIL.
+bool holdsNil(const StoredCollection &c) {
+  if (!c.elements.payloads(c.elements.front().cell.classNumber).empty()) return false;
+  for (const StoredElement e : c.elements)
+    if (e.cell.classNumber == KYT_NIL) return true;
+  return false;
+}
+
+std::vector<uint32_t> nilsFirst(const StoredCollection &c, bool descending) {
+  StoredCollection values;
+  std::vector<uint32_t> order, at;
+  for (uint32_t i = 0; i < c.elements.size(); ++i) {
+    if (c.elements[i].cell.classNumber == KYT_NIL) {
+      order.push_back(i);
+    } else {
+      values.elements.push_back(c.elements[i]);
+      at.push_back(i);
+    }
+  }
+  for (const uint32_t i : sortedOrder(values, descending)) order.push_back(at[i]);
+  return order;
+}
+
 }  // namespace
 
 // Each element's sort key is taken once, beside its position; equal keys keep the positions'
@@ -335,6 +360,7 @@ std::vector<uint32_t> sortedOrder(const StoredCollection &c, bool descending) {
   const size_t n = c.elements.size();
   std::vector<uint32_t> order(n);
   if (n == 0) return order;
+  if (holdsNil(c)) return nilsFirst(c, descending);
   auto byKeys = [&](auto keyOfElement) {
     using Key = decltype(keyOfElement(c.elements[0]));
     // Descending sorts the negated keys.
@@ -506,6 +532,11 @@ ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
   ValueCell cell{};
   StoredCollection &c = newCollection(kind, classId, &cell);
   if (elementClass == KYT_CLASS_OBJECT) c.elementFlags = KYT_SEL_CLASS_OBJECT;
+  for (const ValueCell &v : elements)
+    if (elementClass == KYT_DECIMAL && v.classNumber == KYT_DECIMAL && v.payload.p) {
+      std::memcpy(&c.typeParameters, &static_cast<const DecimalValue *>(v.payload.p)->type, sizeof c.typeParameters);
+      break;
+    }
   c.elements.reserve(elements.size());
   for (const ValueCell &v : elements) {
     const OwnedElement e = ownElement(v);

@@ -40,6 +40,8 @@ TEST_F(Script, ABadLineIsNamedAndTheNextLinesStillRun) {
       {"007A WHAT", "unknown value WHAT"},
       {"007A CLASS(131", "expected ')' at column 15"},
       {"007A LIST{}", "an empty collection names its element class: LIST(133){}"},
+      {"007A BAG{NIL}", "a collection of NILs names its element class: BAG(133){NIL}"},
+      {"007A BAG{1, \"a\"}", "every element of a collection has its class 133"},
   });
 }
 
@@ -60,6 +62,24 @@ TEST_F(Script, LiteralsBuildTheirValues) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(kythost::render(script.value(c.text)), c.rendered);
+  }
+}
+
+TEST_F(Script, CollectionLiteralsHoldNilAmongTheirElements) {
+  struct Case { const char *text; const char *elements; int elementClass; };
+  const Case cases[] = {
+      {"BAG{3, NIL, 3}", "3 NIL 3", KYT_INTEGER},
+      {"BAG(133){NIL}", "NIL", KYT_INTEGER},
+      {"SET{NIL, \"a\", NIL}", "NIL \"a\"", KYT_STRING},
+  };
+  kythost::Script script(kyttest::host());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    const ValueCell collection = script.value(c.text);
+    std::string got;
+    for (const ValueCell &e : values().elementsOf(collection)) got += (got.empty() ? "" : " ") + kythost::render(e);
+    EXPECT_EQ(got, c.elements);
+    EXPECT_EQ(values().elementClassOf(collection)->payload.i, c.elementClass);
   }
 }
 

@@ -325,6 +325,8 @@ typedef struct SchemaInfo {
 } SchemaInfo;
 
 // One column of a target or a generated tuple class; the texts sit in slots of the same block.
+// What leaves the library exactly is the field order and the texts (each at most 36 characters
+// in its 37-byte slot); the header's offsets are the host's, its tail the design's 72 bytes.
 typedef struct ColumnDesc {
   struct ColumnDesc *next;
   char *name;
@@ -334,8 +336,16 @@ typedef struct ColumnDesc {
   uint32_t typeParams;
   int32_t size;
   int32_t arraySize;
-  int32_t reserved[2];
+  int32_t reserved[10];  // 0
 } ColumnDesc;
+
+enum { KYT_COLUMN_SLOT = 37, KYT_COLUMN_SLOTS = 3 };  // name, family and class texts per column
+
+// A class family as vql_OtlCFInfoGet describes it; the library reads only the text at byte 152.
+typedef struct ClassFamilyInfo {
+  uint8_t server[152];
+  char text[260];
+} ClassFamilyInfo;
 
 // Sort keys of the object sorts: one entry per class of the sorted family.
 typedef struct SortKeyEntry {
@@ -386,4 +396,5 @@ static_assert(offsetof(TimeStampValue, time) == 12);
 static_assert(sizeof(MethodVersionRecord) == 44);
 static_assert(sizeof(ValueCell) == 16 && offsetof(ValueCell, payload) == 8);
 static_assert(offsetof(ClassFamilyRecord, alias) == offsetof(ClassFamilyRecord, name) + KYT_NAME_FIELD);
+static_assert(offsetof(ClassFamilyInfo, text) == 152);
 #endif

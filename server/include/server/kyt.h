@@ -29,7 +29,7 @@ enum KytCollectionStatus {
   KYT_ST_NO_SCAN = 1184085,         // no scan open (closing)
   KYT_ST_SCAN_OPEN = 1184086,       // a scan is open already
   KYT_ST_NO_SCAN_OPEN = 1184087,    // no scan open (reading, end test)
-  KYT_ST_NO_VALUE = 1184093,        // no value to aggregate (never answered by the stand-in itself)
+  KYT_ST_NO_VALUE = 1184093,        // no value to aggregate: every element NIL
   KYT_ST_NOT_ORDERED = 1184094,     // the element class has no order or no sum
   KYT_ST_BAD_FIRST = 1184107,       // first operand of an algebra or subset test is no collection
   KYT_ST_BAD_SECOND = 1184108,      // second operand is no collection, or of another element class
@@ -45,6 +45,11 @@ enum KytCollectionStatus {
 // - Elements of the collection's element class only (any class object for a collection made with
 //   element flags 0x8000; instances of subclasses and generic tuples as the schema functions
 //   below say); anything else, NIL included, is refused with 1184115.
+// - NIL elements come only from the instrument (standin::makeCollection). They equal each other,
+//   come first in the order of SORT in both directions, count in vql_OtlStCount and are handed
+//   out as NIL; SUM, AVERAGE, MAX and MIN skip them and answer 1184093 when no value is left.
+//   A Decimal collection the instrument makes takes the precision and scale of its first
+//   Decimal element as its type parameters (vql_OtlStGetSchema gives them back).
 // - Equal elements: numbers by value, Decimals by value whatever their scale, Strings and
 //   ByteSequences by their bytes, dates, times and time stamps by instant (times moved to zone
 //   zero by their zone fields), other values (instances, class objects, Locale, File, tuples) by
@@ -73,6 +78,9 @@ enum KytCollectionStatus {
 //   digits for a Decimal, a finite value for Float and Real). AVERAGE of Short, Integer and Real is
 //   a Real, of Float a Float, of Decimal a Decimal as the sum, cut toward zero. Other classes
 //   answer 1184094, as do MAX and MIN of Booleans and objects.
+// - A result cell that holds a prepared Decimal header ({1, 195, header}, type 'A', null digits)
+//   gets SUM and AVERAGE at the header's precision and scale instead: the value is cut toward
+//   zero at that scale, and 8 is the answer when it needs more digits than the precision.
 // - Bodies handed back come from the result pool (50) and belong to the caller; with a caller's
 //   area a String is copied into its buffer, cut to capacity-1, a ByteSequence's bytes cut to
 //   capacity, a Real's 8 bytes when capacity allows, and a Decimal takes a new digit block all the
@@ -347,6 +355,36 @@ int vql_OtlStPinMuSokeyinfo(MethodContext *ctx, MultiSortKeyInfo *keys, ValueCel
 int vql_OtlStMultiOidSort(MethodContext *ctx, int zero, const ValueCell *collection,
                           MultiSortKeyInfo *keys, int zero2, ValueCell *result);
 
+// ---- the information requests of the ODBC driver -----------------------------------------------
+//
+// Stand-in behaviour, where the server's is not known:
+// - vql_OtlStGetSchemainfo gives a schema of fieldCount zeroed fields in one result-pool block,
+//   for the caller to fill (1183753 for a negative count).
+// - vql_OtlStGenSetBySchema makes an empty Bag of the system tuple class whose fields have the
+//   schema's classes, sizes, type parameters and flags in order (and its names, where a field
+//   names one); it finds such a class among those it made before (numbers 900 up, shared with
+//   vql_RovvGenTupleClass) or makes one, its unnamed fields "field1", "field2" ... The collection
+//   cell carries that class number in the low 16 bits of its payload. 1183753 for a schema
+//   without fields or a field of an unknown class.
+// - vql_OtlStSetPropNames names the fields of the collection's tuple class, in order, in the
+//   class itself (every collection of the class sees the names): 1183753 when the list is not one
+//   distinct, nonempty name per field, 1183818 for a collection of no tuples.
+// - vql_OtlCFInfoGet describes a family named by its name or alias: zeros, and the family's name
+//   at byte 152 (text); 1184335 for no such family.
+// - One per-call slot (vql_OtlGetForMethod, vql_OtlPutForMethod) holds a block the library put
+//   there until it takes it back; it lives beside the world, so that restoring a snapshot leaves
+//   it alone. vql_OtlPutTargetTuple keeps a copy of the columns it is given (the texts and the
+//   numbers), beside the world too, for the instrument to read back.
+
+int vql_OtlStGetSchemainfo(MethodContext *ctx, int32_t fieldCount, SchemaInfo **schema);
+int vql_OtlStGenSetBySchema(MethodContext *ctx, int zero, const SchemaInfo *schema, int four,
+                            int zero2, int zero3, int zero4, ValueCell *result);
+int vql_OtlStSetPropNames(MethodContext *ctx, const ValueCell *collection, const NAMELIST *names);
+int vql_OtlCFInfoGet(MethodContext *ctx, const char *family, ClassFamilyInfo *info);
+int vql_OtlGetForMethod(MethodContext *ctx, void **block);
+int vql_OtlPutForMethod(MethodContext *ctx, void *block);
+int vql_OtlPutTargetTuple(MethodContext *ctx, const ColumnDesc *columns);
+
 #ifdef __cplusplus
 }
 
@@ -366,6 +404,15 @@ bool scanIsOpen(const ValueCell &collection);
 // The type-parameter word its creator gave a collection (0 for a cell with none behind it).
 uint32_t typeParametersOf(const ValueCell &collection);
 int collectionCount();  // collection objects in the world
+}  // namespace standin
+
+// The information requests.
+namespace standin {
+struct Column;
+// The block in the per-call slot, or null.
+void *methodSlot();
+// The columns vql_OtlPutTargetTuple kept last; false when it was not called since the reset.
+bool keptTargetTuple(std::vector<Column> *columns);
 }  // namespace standin
 
 // Lists and iterators.

@@ -141,6 +141,11 @@ int vql_StringToDate(DateValue *out, const char *text, const LocaleRecord *local
 // journalled only; answers 0.
 int vql_Error2(int32_t location, int zero, int32_t *siteWord, int zero2, char *scratch);
 
+// The product's name and version, each a terminated text of at most 259 characters in a
+// 260-byte buffer. Stand-in: "kyt stand-in" and "1.0"; 0.
+int vql_PkgGetProdName(char *buffer);
+int vql_PkgGetVersionName(char *buffer);
+
 #ifdef __cplusplus
 }
 #endif
