@@ -20,5 +20,7 @@ echo "== examples/numbers.kyt"
 "$bin/kythost" examples/numbers.kyt
 echo "== examples/instances.kyt"
 "$bin/kythost" examples/instances.kyt
+echo "== examples/odbc.kyt"
+"$bin/kythost" examples/odbc.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

@@ -53,5 +53,8 @@ int handleSTRING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *
 int handleSTATISTIC(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // The Tuple methods of the class's own (classes/tuple.cpp).
 int handleTUPLE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The ODBC aggregates, the Composite conversion to bytes and the information request
+// (system/odbc*.cpp).
+int handleODBC(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 }  // namespace kyt
