@@ -532,11 +532,6 @@ ValueCell makeCollection(uint32_t kind, uint16_t family, uint16_t elementClass,
   ValueCell cell{};
   StoredCollection &c = newCollection(kind, classId, &cell);
   if (elementClass == KYT_CLASS_OBJECT) c.elementFlags = KYT_SEL_CLASS_OBJECT;
-  for (const ValueCell &v : elements)
-    if (elementClass == KYT_DECIMAL && v.classNumber == KYT_DECIMAL && v.payload.p) {
-      std::memcpy(&c.typeParameters, &static_cast<const DecimalValue *>(v.payload.p)->type, sizeof c.typeParameters);
-      break;
-    }
   c.elements.reserve(elements.size());
   for (const ValueCell &v : elements) {
     const OwnedElement e = ownElement(v);

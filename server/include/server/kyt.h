@@ -48,8 +48,6 @@ enum KytCollectionStatus {
 // - NIL elements come only from the instrument (standin::makeCollection). They equal each other,
 //   come first in the order of SORT in both directions, count in vql_OtlStCount and are handed
 //   out as NIL; SUM, AVERAGE, MAX and MIN skip them and answer 1184093 when no value is left.
-//   A Decimal collection the instrument makes takes the precision and scale of its first
-//   Decimal element as its type parameters (vql_OtlStGetSchema gives them back).
 // - Equal elements: numbers by value, Decimals by value whatever their scale, Strings and
 //   ByteSequences by their bytes, dates, times and time stamps by instant (times moved to zone
 //   zero by their zone fields), other values (instances, class objects, Locale, File, tuples) by

@@ -75,16 +75,10 @@ TEST_F(Information, NilElementsCountMeetAndSortFirstAndAggregatesSkipThem) {
   EXPECT_EQ(blocks(), 0);
 }
 
-TEST_F(Information, ADecimalCollectionTakesItsFirstElementsTypeAndPreparedResultsAreFilled) {
+TEST_F(Information, PreparedDecimalResultsAreFilledAtTheirPrecisionAndScale) {
   kythost::Values &v = values();
   const ValueCell bag = v.collection(KYT_BAG, KYT_DECIMAL,
                                      {v.nil(), v.decimal("1.25", 16, 2), v.decimal("-0.125", 10, 3), v.decimal("2", 5, 0)});
-  SchemaInfo *schema = nullptr;
-  ASSERT_EQ(vql_OtlStGetSchema(ctx(), &bag, &schema), 0);
-  EXPECT_EQ(schema->fields[0].typeParams[2], 16);
-  EXPECT_EQ(schema->fields[0].typeParams[3], 2);
-  vql_FreeArea(ctx(), KYT_RESULT_AREA_POOL, schema);
-
   struct Case {
     bool average;
     int precision, scale;
