@@ -4,6 +4,8 @@
 #include <server/schema.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -254,6 +256,11 @@ std::string render(const ValueCell &c) {
       return buf;
     }
     case KYT_CLASS_OBJECT: return "class " + std::to_string(c.payload.i);
+    case KYT_FILE: {
+      if (!c.payload.p) break;
+      auto *f = static_cast<const FileRecord *>(c.payload.p);
+      return f->stream ? std::string("File \"") + f->name + "\"" : std::string("File (closed)");
+    }
   }
   std::snprintf(buf, sizeof buf, "{%u, %u, %d}", c.family, c.classNumber, c.payload.i);
   return buf;
@@ -298,6 +305,8 @@ constexpr Departures kLeavesOpen{.leavesOpen = true};
 constexpr Departures kInPlace{.changesReceiver = true};
 constexpr Departures kTableStatus{.returnsTableStatus = true};
 constexpr Departures kDefaults{.defaultsReport = true};
+constexpr Departures kPassesOn{.unreportedStatus = true};
+constexpr Departures kMayPassOn{.mayPassOn = true};
 // Every method known to depart from a rule of the checked call, and the rule it departs from.
 constexpr DepartureRow kDepartures[] = {
     {"OPEN", kLeavesOpen},           {"CREATEITERATOR", kLeavesOpen},
@@ -326,6 +335,21 @@ constexpr DepartureRow kDepartures[] = {
     {"PRINT", kInPlace, "I ", "TUPLE "},
     {"PRINTTOFILE", kInPlace, "I ", "TUPLE "},
     {"CONVERTTOSTRING", kInPlace, "I ", "TUPLE "},
+    // The session and transaction gates hand the runtime's status back as it came.
+    {"START", kPassesOn, nullptr, "SESSION TRANSACTION "},
+    {"END", kPassesOn, nullptr, "SESSION TRANSACTION "},
+    {"ROLLBACK", kPassesOn, nullptr, "TRANSACTION "},
+    // A refusal of the runtime's long-transaction check is passed on as it came.
+    {"CHANGEMODE", kMayPassOn, nullptr, "LONGTRANSACTION "},
+    {"GETINFO", kMayPassOn, nullptr, "LONGTRANSACTION "},
+    {"GETALLTRANSACTIONS", kMayPassOn, nullptr, "LONGTRANSACTION "},
+    {"PRINT", kMayPassOn, nullptr, "LONGTRANSACTION WORKSPACE "},
+    {"PRINTTOFILE", kMayPassOn, nullptr, "LONGTRANSACTION WORKSPACE "},
+    {"CONVERTTOSTRING", kMayPassOn, nullptr, "LONGTRANSACTION WORKSPACE "},
+    // A refusal of the server is reported, and the method answers 0 all the same.
+    {"GETUSERNAME", {.mayReportAndSucceed = true}, nullptr, "SESSION "},
+    {"CHANGEPASSWORD", {.mayReportAndSucceed = true}, nullptr, "SESSION "},
+    {"SETQUERYMODE", {.reportsAndSucceeds = true}, nullptr, "SESSION "},
 };
 
 bool appliesTo(const DepartureRow &r, const CatalogueRow &row) {
@@ -349,6 +373,7 @@ Departures departuresOf(const CatalogueRow &row) {
       d.reportsTwice |= r.departures.reportsTwice;
       d.mayReportAndSucceed |= r.departures.mayReportAndSucceed;
       d.defaultsReport |= r.departures.defaultsReport;
+      d.mayPassOn |= r.departures.mayPassOn;
     }
   return d;
 }
@@ -420,6 +445,65 @@ int errorsIn(const std::vector<standin::Report> &reports, int status, const Depa
 
 constexpr int kSweepLimit = 256;
 
+// The file behind a File argument: its bytes and the stream's position, so that the reruns of a
+// call each start from the file as the call found it, and the file ends as the call left it.
+struct FileState {
+  FileRecord *record = nullptr;
+  FILE *stream = nullptr;
+  bool writable = false;
+  std::string bytes;
+  long position = 0;
+};
+
+// The file's bytes read through a descriptor of its own, whatever the stream's open mode.
+bool readAll(int fd, std::string *bytes) {
+  const int own = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (own < 0) return false;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(own, buf, sizeof buf)) > 0) bytes->append(buf, static_cast<size_t>(n));
+  close(own);
+  return n == 0;
+}
+
+std::vector<FileState> fileStates(const std::vector<ValueCell> &args) {
+  std::vector<FileState> out;
+  for (const ValueCell &c : args) {
+    if (c.family != KYT_SYSTEM_FAMILY || c.classNumber != KYT_FILE || !c.payload.p) continue;
+    auto *record = static_cast<FileRecord *>(c.payload.p);
+    if (!record->stream) continue;
+    const int fd = fileno(record->stream);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    FileState f;
+    f.record = record;
+    f.stream = record->stream;
+    f.writable = (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+    if (f.writable) std::fflush(f.stream);
+    f.position = std::ftell(f.stream);
+    if (readAll(fd, &f.bytes)) out.push_back(std::move(f));
+  }
+  return out;
+}
+
+// Puts each file back as it was captured, unless its stream was closed meanwhile.
+void putBack(const std::vector<FileState> &files) {
+  for (const FileState &f : files) {
+    if (f.record->stream != f.stream) continue;
+    if (f.writable) {
+      std::fflush(f.stream);
+      const int own = open(("/proc/self/fd/" + std::to_string(fileno(f.stream))).c_str(), O_WRONLY | O_CLOEXEC);
+      if (own >= 0) {
+        const bool written = pwrite(own, f.bytes.data(), f.bytes.size(), 0) == static_cast<ssize_t>(f.bytes.size());
+        if (!written || ftruncate(own, static_cast<off_t>(f.bytes.size())) != 0)
+          std::fprintf(stderr, "kythost: cannot put back the file %s\n", f.record->name);
+        close(own);
+      }
+    }
+    if (f.position >= 0) std::fseek(f.stream, f.position, SEEK_SET);
+  }
+}
+
 // The library's own message codes, and the object table's statuses below them.
 bool isMessageCode(int32_t code) { return (code >= 1204427 && code <= 1205449) || code == 1224904; }
 bool isTableStatus(int32_t status) { return status >= 1183745 && status < 1204427; }
@@ -471,6 +555,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   const standin::Snapshot start = standin::snapshot();
   const std::string receiver = args.empty() ? "" : digest(args[0]);
   const int64_t allocationsBefore = standin::allocations();
+  const std::vector<FileState> filesBefore = fileStates(args);
 
   out.result = untouched();
   {
@@ -482,6 +567,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   }
   out.allocations = static_cast<int>(standin::allocations() - allocationsBefore);
   out.reports = standin::reports();
+  out.reasons = standin::reasons();
   // What a successful result holds (a temporary collection, a tuple's information) is the caller's.
   if (out.status <= 0) standin::adopt(out.result);
   const standin::Counts after = standin::counts();
@@ -494,6 +580,8 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
     // Both refusals are reported; the call fails with the one reported last.
     if (out.reports.back().code != out.status)
       violation("status " + std::to_string(out.status) + " but the last report says " + std::to_string(out.reports.back().code));
+  } else if (out.status != 0 && departures.mayPassOn && errors == 0 && !isMessageCode(out.status)) {
+    // A refusal of a server check, passed on as it came.
   } else if (out.status != 0 && !departures.unreportedStatus) {
     if (errors != 1) violation("status " + std::to_string(out.status) + " with " + std::to_string(errors) + " error reports");
     else
@@ -522,10 +610,12 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
 
   if (options.sweepAllocations && out.allocations > 0) {
     const standin::Snapshot finish = standin::snapshot();
+    const std::vector<FileState> filesAfter = fileStates(args);
     const int limit = std::min(out.allocations, kSweepLimit);
     for (int n = 1; n <= limit; ++n) {
       standin::restore(start);
       standin::clearReports();
+      putBack(filesBefore);
       const std::vector<void *> held = standin::outstandingBlocks();
       const std::set<void *> heldSet(held.begin(), held.end());
       arm();
@@ -555,6 +645,7 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
     }
     standin::restore(finish);
     standin::clearReports();
+    putBack(filesAfter);
   }
   return out;
 }

@@ -125,6 +125,7 @@ struct CallResult {
   int status = 0;
   ValueCell result{};
   std::vector<standin::Report> reports;
+  std::vector<standin::Reason> reasons;  // detail reasons recorded before its reports
   std::string output;                   // what the call wrote to standard output
   std::vector<std::string> violations;  // broken invariants; empty when the call kept them all
   int allocations = 0;                  // area allocations the call made
@@ -146,6 +147,9 @@ struct Departures {
   // Prints values through the Locale and File default printers, which report 1204580 and let
   // the print go on: those reports are none of the call's own errors.
   bool defaultsReport = false;
+  // May pass the refusal of a server check on as it came, unreported; any other failure is
+  // reported once.
+  bool mayPassOn = false;
 };
 Departures departuresOf(const CatalogueRow &row);
 

@@ -164,6 +164,10 @@ constexpr SceneWord kSceneWords[] = {
     {"zone", setZone, "@zone HOURS MINUTES"},
     {"clock", setClock, "@clock TS\"YYYY-MM-DD hh:mm:ss[.uuuuuu]\""},
     {"formats", setFormats, "@formats \"DATE FORMAT\" \"TIME FORMAT\""},
+    {"session", setSession, "@session FIELD=VALUE ..."},
+    {"setting", setSetting, "@setting NAME=\"VALUE\" | @setting NAME | @setting none"},
+    {"workspace", setWorkspace, "@workspace NAME FIELD=VALUE ... | @workspace none"},
+    {"longtransaction", setLongTransaction, "@longtransaction NAME FIELD=VALUE ... | @longtransaction none"},
 };
 
 struct WordClass {

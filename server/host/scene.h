@@ -51,6 +51,13 @@ struct Fixture {
   void (*load)(Host &host, std::map<std::string, ValueCell> &variables);
 };
 
+// The words of the session, the settings, the workspaces and the long transactions
+// (scene_system.cpp).
+void setSession(SceneLine &line);
+void setSetting(SceneLine &line);
+void setWorkspace(SceneLine &line);
+void setLongTransaction(SceneLine &line);
+
 std::span<const SceneWord> sceneWords();
 std::span<const Fixture> fixtures();
 

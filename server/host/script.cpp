@@ -5,6 +5,7 @@
 #include <server/arealib.h>
 #include <server/kyt.h>
 #include <server/kytrov.h>
+#include <server/schema.h>
 
 #include <cstdio>
 #include <istream>
@@ -125,7 +126,9 @@ std::string Script::libraryText(MethodContext *ctx, const ValueCell &value) {
       break;
   }
   if (value.family != KYT_SYSTEM_FAMILY || isStandInObject(value)) return render(value);
-  // The class's CONVERTTOSTRING, where it is built; looked up once per class.
+  // The class's CONVERTTOSTRING, where it is built; looked up once per class. A File's reads a
+  // line of the file: its value is rendered.
+  if (value.classNumber == KYT_FILE) return render(value);
   auto found = convertToString_.find(value.classNumber);
   if (found == convertToString_.end()) {
     MethodEntry entry = nullptr;
@@ -287,6 +290,7 @@ void Script::call(const CatalogueRow &row, const std::string &method, std::vecto
       from = nl + 1;
     }
   }
+  for (const auto &reason : r.reasons) out << "  reason: " << standin::describe(reason) << "\n";
   for (const auto &rep : r.reports) out << "  report: " << standin::describe(rep) << "\n";
   for (const auto &v : r.violations) out << "  invariant broken: " << v << "\n";
   if (!keep.empty()) variables_[keep] = outlivingArea(r.result, buffer);

@@ -72,9 +72,9 @@ int vql_RvbSecError(MethodContext *, int32_t location, int32_t code, const char 
 int vql_RvbSetReason(MethodContext *, int32_t location, int32_t reason, const char *name, ...) {
   va_list args;
   va_start(args, name);
-  readInserts(args, "vql_RvbSetReason");
+  std::vector<standin::Insert> inserts = readInserts(args, "vql_RvbSetReason");
   va_end(args);
-  standin::recordReason({location, reason, name ? name : "(null)"});
+  standin::recordReason({location, reason, name ? name : "(null)", std::move(inserts)});
   return 0;
 }
 

@@ -199,8 +199,19 @@ void hr(SchemaModel &m) {
 
   m.sessionUser = "ann";
   m.currentLongTransaction = "lt1";
-  s.longTransaction("lt1", "main");
-  s.longTransaction("lt9", "grp");
+  s.longTransaction("lt1", "main").workspace = "ws1";
+  LongTransaction &lt9 = s.longTransaction("lt9", "grp");
+  lt9.workspace = "ws1";
+  lt9.mode = 0;
+  lt9.status = 0;
+  lt9.savepoints = {"a", "b"};
+  m.currentWorkspace = "ws1";
+  Workspace &ws1 = s.workspace("ws1");
+  ws1.obName = "hrbase";
+  ws1.obDirectory = "/srv/kyt/ob/hr";
+  ws1.obSize = 4096;
+  ws1.freeSize = 1024;
+  s.store("main", 100).description = Value::string("personnel and ledger");
 }
 
 struct Fixture {

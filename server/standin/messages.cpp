@@ -19,6 +19,7 @@ const Message messages[] = {
 #include "messages_dates.inc"
 #include "messages_schema.inc"
 #include "messages_sorts.inc"
+#include "messages_system.inc"
 };
 
 const Message *find(int32_t code) {

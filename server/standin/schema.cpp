@@ -200,6 +200,30 @@ bool SchemaModel::isTupleClass(uint16_t f, int32_t number) const {
   return c && c->tuple;
 }
 
+namespace {
+// The record of that name in records (const or not), or null.
+template <class Records>
+auto named(Records &records, std::string_view name) -> decltype(records.data()) {
+  for (auto &r : records)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+}  // namespace
+
+const LongTransaction *SchemaModel::longTransaction(std::string_view name) const { return named(longTransactions, name); }
+LongTransaction *SchemaModel::longTransaction(std::string_view name) { return named(longTransactions, name); }
+const Workspace *SchemaModel::workspace(std::string_view name) const { return named(workspaces, name); }
+Workspace *SchemaModel::workspace(std::string_view name) { return named(workspaces, name); }
+const Store *SchemaModel::store(std::string_view name) const { return named(stores, name); }
+
+std::vector<const Family *> SchemaModel::familiesIn(std::string_view storeName) const {
+  std::vector<const Family *> out;
+  for (const auto &[number, f] : families)
+    if (f.store == storeName) out.push_back(&f);
+  std::sort(out.begin(), out.end(), [](const Family *a, const Family *b) { return a->number < b->number; });
+  return out;
+}
+
 // ---- walks ---------------------------------------------------------------------------------------
 
 std::vector<const ClassRecord *> SchemaModel::superclasses(const ClassRecord &c) const {
@@ -663,8 +687,25 @@ InstanceBuilder Schema::instance(uint16_t family, int32_t classNumber) {
 }
 
 LongTransaction &Schema::longTransaction(std::string name, std::string group) {
-  m_.longTransactions.push_back({std::move(name), std::move(group)});
-  return m_.longTransactions.back();
+  LongTransaction &lt = m_.longTransactions.emplace_back();
+  lt.name = std::move(name);
+  lt.group = std::move(group);
+  return lt;
+}
+
+Workspace &Schema::workspace(std::string name) {
+  Workspace &w = m_.workspaces.emplace_back();
+  w.name = std::move(name);
+  return w;
+}
+
+Store &Schema::store(std::string name, int32_t pages, int32_t pageSize) {
+  Store &st = m_.stores.emplace_back();
+  st.name = std::move(name);
+  st.id = m_.nextStoreId++;
+  st.pages = pages;
+  st.pageSize = pageSize;
+  return st;
 }
 
 int32_t Schema::procedure(Procedure p) {

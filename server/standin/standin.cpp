@@ -39,6 +39,7 @@ World &World::operator=(const World &other) {
   objects = other.objects;
   lists = other.lists;
   schema = other.schema;
+  system = other.system;
   return *this;
 }
 
@@ -100,18 +101,15 @@ void record(Report r) { instrument().reports.push_back(std::move(r)); }
 
 void recordReason(Reason r) { instrument().reasons.push_back(std::move(r)); }
 
-std::string describe(const Report &r) {
-  const char *kind = r.kind == ReportKind::Error      ? "E"
-                     : r.kind == ReportKind::Warning  ? "W"
-                     : r.kind == ReportKind::Security ? "S"
-                                                      : "H";
-  std::string out = std::string(kind) + " " + std::to_string(r.code) + " " +
-                    std::string(messageText(r.code)) + " [" + r.name + "] @" +
-                    std::to_string(r.location);
-  if (!r.inserts.empty()) {
+namespace {
+std::string described(int32_t code, const std::string &name, int32_t location,
+                      const std::vector<Insert> &inserts) {
+  std::string out = std::to_string(code) + " " + std::string(messageText(code)) + " [" + name +
+                    "] @" + std::to_string(location);
+  if (!inserts.empty()) {
     out += " {";
-    for (size_t i = 0; i < r.inserts.size(); ++i) {
-      const Insert &in = r.inserts[i];
+    for (size_t i = 0; i < inserts.size(); ++i) {
+      const Insert &in = inserts[i];
       if (i) out += ", ";
       if (in.tag == KYT_INSERT_INT) out += std::to_string(in.number);
       else out += (in.tag == KYT_INSERT_CLASS ? "class \"" : "\"") + in.text + "\"";
@@ -120,6 +118,17 @@ std::string describe(const Report &r) {
   }
   return out;
 }
+}  // namespace
+
+std::string describe(const Report &r) {
+  const char *kind = r.kind == ReportKind::Error      ? "E"
+                     : r.kind == ReportKind::Warning  ? "W"
+                     : r.kind == ReportKind::Security ? "S"
+                                                      : "H";
+  return std::string(kind) + " " + described(r.code, r.name, r.location, r.inserts);
+}
+
+std::string describe(const Reason &r) { return described(r.reason, r.name, r.location, r.inserts); }
 
 // ---- faults and journal --------------------------------------------------------------------------
 
@@ -238,10 +247,22 @@ bool debugOption(const std::vector<std::string> &words) {
 
 void freeAllBlocks();  // arealib
 void dropHandouts();   // handouts.cpp
+void freeAllMemory();  // system.cpp
+
+namespace {
+std::vector<void (*)()> &resetHooks() {
+  static auto *hooks = new std::vector<void (*)()>();
+  return *hooks;
+}
+}  // namespace
+
+void atReset(void (*fn)()) { resetHooks().push_back(fn); }
+
 void reset() {
   Instrument &it = instrument();
   dropHandouts();
   freeAllBlocks();
+  freeAllMemory();
   it.world = World();
   it.reports.clear();
   it.reasons.clear();
@@ -250,6 +271,7 @@ void reset() {
   it.faults.clear();
   it.allocationFailIn = 0;
   it.context.schemaChangeFlags = 0;
+  for (void (*hook)() : resetHooks()) hook();
 }
 
 }  // namespace standin

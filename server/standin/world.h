@@ -2,8 +2,10 @@
 // between calls adds its part here, so that a snapshot copies all of it.
 #pragma once
 
+#include <server/kyt.h>
 #include <server/schema.h>
 #include <server/standin.h>
+#include <server/storemgr.h>
 
 #include <cstring>
 #include <iterator>
@@ -495,6 +497,15 @@ struct SchemaState {
   ValueCell targetUserTuple{};
 };
 
+// ---- the session, the settings and the data manager ----------------------------------------------
+
+struct SystemState {
+  Session session;
+  std::map<std::string, std::string, std::less<>> settings;  // NMgtAt: name -> value
+  JournalReply journalReply = JournalReply::Echo;
+  std::string journalText;
+};
+
 struct World {
   World();
   World(const World &other);
@@ -508,6 +519,7 @@ struct World {
   ObjectStore objects;
   ListState lists;
   SchemaState schema;
+  SystemState system;
 
   // Points the locale record's texts at this world's own strings.
   void relink();

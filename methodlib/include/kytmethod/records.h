@@ -376,6 +376,75 @@ typedef struct MultiSortKeyInfo {
   MultiSortKey *keys;
 } MultiSortKeyInfo;
 
+// ---- sessions, long transactions, workspaces and the journal -------------------------------------
+
+// The version record of the runtime (vql_RovwGetRovLibVersion): the library's own layout.
+typedef MethodVersionRecord VersionStamp;
+
+// Monitor flags of the session settings.
+enum { KYT_MONITOR_DISK = 1, KYT_MONITOR_CLASS = 2, KYT_MONITOR_COM = 4 };
+
+// The session's settings as vql_OtlSsGet fills them. The reserved runs are the server's own.
+typedef struct SessionSettings {
+  int32_t bufferSize;
+  uint32_t server4;
+  ClassFamilyRecord *families;  // the session's class families, a chain; null for none
+  char workDir[260];
+  int32_t workSize;
+  uint8_t server276[268];
+  uint32_t monitor;             // KYT_MONITOR_*
+  char trDir[260];
+  int32_t trSize;
+  char trLogFile[624];
+  char language[48];            // empty when not set
+  int32_t trTime;
+  int32_t trSystemTime;
+  int32_t trUserTime;
+  uint8_t server1496[12];
+  uint32_t word;
+} SessionSettings;
+
+// One name of a chain that the runtime hands out in one result-pool block: save points of a
+// long transaction, workspace names.
+enum { KYT_WORKSPACE_NAME = 116 };
+typedef struct NameNode {
+  struct NameNode *next;
+  char name[KYT_WORKSPACE_NAME];
+} NameNode;
+
+// A long transaction as the runtime describes it: a result-pool block of its own, with its save
+// points in a second one; the caller frees both.
+typedef struct LongTransactionInfo {
+  struct LongTransactionInfo *next;  // the next long transaction of a workspace's chain
+  uint32_t server4;
+  char name[KYT_NAME_FIELD];
+  char group[KYT_NAME_FIELD];
+  int32_t mode;       // 0 read only, else read and write
+  int32_t status;     // 0 suspending, else running
+  uint32_t server88;
+  NameNode *savePoints;  // null when there is none
+} LongTransactionInfo;
+
+// A workspace as vql_OtlWSInfoGet fills the caller's buffer; the same 424 bytes on every host.
+typedef struct WorkspaceInfo {
+  char name[KYT_WORKSPACE_NAME];
+  char obDirectory[260];
+  char obName[KYT_NAME_FIELD];
+  int32_t obSize;
+  int32_t freeSize;
+  int32_t longTransactions;
+} WorkspaceInfo;
+
+// A request of the data manager's journal functions (xstoremgr_call 34): the reply is set by the
+// data manager and freed by the caller with MEfree.
+typedef struct JournalRequest {
+  int32_t kind;      // 3
+  int32_t function;  // 10
+  int32_t flags;     // 0
+  const char *input;
+  char *reply;       // null on entry
+} JournalRequest;
+
 enum { KYT_RESULT_AREA_POOL = 50, KYT_WORK_AREA_POOL = 100 };
 enum { KYT_STRING_LIMIT = 65535, KYT_BYTES_LIMIT = 65536 };
 
@@ -397,4 +466,6 @@ static_assert(sizeof(MethodVersionRecord) == 44);
 static_assert(sizeof(ValueCell) == 16 && offsetof(ValueCell, payload) == 8);
 static_assert(offsetof(ClassFamilyRecord, alias) == offsetof(ClassFamilyRecord, name) + KYT_NAME_FIELD);
 static_assert(offsetof(ClassFamilyInfo, text) == 152);
+static_assert(sizeof(WorkspaceInfo) == 424 && offsetof(WorkspaceInfo, obDirectory) == 116 &&
+              offsetof(WorkspaceInfo, obName) == 376 && offsetof(WorkspaceInfo, obSize) == 412);
 #endif

@@ -9,6 +9,7 @@
 #include <kytmethod/records.h>
 
 #ifdef __cplusplus
+#include <string>
 #include <vector>
 extern "C" {
 #endif
@@ -383,6 +384,73 @@ int vql_OtlGetForMethod(MethodContext *ctx, void **block);
 int vql_OtlPutForMethod(MethodContext *ctx, void *block);
 int vql_OtlPutTargetTuple(MethodContext *ctx, const ColumnDesc *columns);
 
+// ---- session settings, transactions, login, stores and buffer statistics --------------------------
+//
+// Statuses of these functions.
+enum KytSessionStatus {
+  KYT_ST_NO_STORE = 1183831,          // no store of that name (or of that id)
+  KYT_ST_STORE_EXISTS = 1183832,      // a store of that name exists already
+  KYT_ST_BAD_PAGES = 1183833,         // the number of pages is not above 0
+  KYT_ST_STORE_HOLDS_FAMILY = 1183834,// a class family still lies in the store
+  KYT_ST_BAD_PAGE_SIZE = 1183835,     // the page size is not 1, 2, 4, 8, 16, 32 or 64
+  KYT_ST_MODE_IN_TRANSACTION = 1183839,  // the constraint mode cannot change inside a transaction
+  KYT_ST_MODE_IN_QUERY = 1183896,     // the constraint mode cannot change while a query runs
+  KYT_ST_NO_SETTING = 1184296,        // no session setting of that number
+  KYT_ST_NOT_LOGGED_IN = 1184301,     // no user is logged in
+  KYT_ST_LOGIN_REFUSED = 1184302      // a user or a password is missing
+};
+//
+// Stand-in behaviour, where the server's is not known:
+// - The session's settings are the instrument's (standin::session(), kythost's @session); the
+//   class families of vql_OtlSsGet are the schema model's, in number order, in records that stay
+//   good until its next call. Setting 20 is the message level (0 or 1; any other number
+//   answers 1184296).
+// - vql_OtlStClear clears nothing the library can see; inside a transaction it answers -1.
+// - The constraint mode starts on; it cannot change inside a transaction (1183839) or a query
+//   (1183896).
+// - No password is stored, kept, compared or journalled anywhere: a login with a user and a
+//   password is accepted and makes that user the session's user (the model's sessionUser); a
+//   missing one answers 1184302. A password change needs a logged-in user (1184301) and both
+//   passwords (1184302); the prompting change reads no input and answers 0. Logout forgets the
+//   user (1184301 when there is none).
+// - Stores are the model's (schema.h): register needs a new name, pages above 0 and a page size
+//   of 1 to 64 that is a power of two; extend adds pages and replaces the description; drop needs
+//   no family left in the store (1183834) and, when storeid is not 0, that id; vql_OtlDeleteCF
+//   deletes every family of the store with its classes and instances. vql_OtlCFExist answers 1 and
+//   the name of the store's first family (by number). GETINFO's result is a String: one line per
+//   store, "NAME: P pages of S KB, id I, families F, G" ("families none" for none).
+// - The buffer hit ratio is an Integer, the instrument's percentage whatever the interval; a
+//   negative interval answers 1183745.
+
+int vql_OtlSsGet(MethodContext *ctx, SessionSettings *out);
+int vql_OtlSsSet(MethodContext *ctx, int item, int32_t value);
+int vql_OtlSsSetLocale(MethodContext *ctx, const ValueCell *locale);
+// Fills the LocaleRecord block whose address *block holds.
+int vql_OtlSsGetLocale(MethodContext *ctx, void **block);
+// *state 1 inside a transaction, 0 outside.
+void vql_OtlTrCheck(MethodContext *ctx, int *state);
+int vql_OtlStClear(MethodContext *ctx);
+int vql_OtlClGetConstraintMode(MethodContext *ctx, char *mode);
+int vql_OtlClSetConstraintMode(MethodContext *ctx, int on);
+
+int vql_OtlScLogin(MethodContext *ctx, const char *user, const char *password);
+int vql_OtlScLogout(MethodContext *ctx);
+// A pointer into the layer's own storage, or null when no user is logged in.
+int vql_OtlScGetUserName(MethodContext *ctx, char **name);
+int vql_OtlScChangePassword(MethodContext *ctx, const char *oldPassword, const char *newPassword);
+int vql_OtlScChangePasswordWithPrompt(MethodContext *ctx);
+
+int vql_OtlStoreRegister(MethodContext *ctx, const char *name, const ValueCell *description,
+                         int32_t pages, int32_t pageSize);
+int vql_OtlStoreExtend(MethodContext *ctx, const char *name, const ValueCell *description,
+                       int32_t pages, char waitflag);
+int vql_OtlStoreDrop(MethodContext *ctx, const char *name, char waitflag, int32_t *storeid);
+int vql_OtlDeleteCF(MethodContext *ctx, const char *store);
+// 1 and the family's name in familyName (36 bytes) when a class family lies in the store, else 0.
+int vql_OtlCFExist(MethodContext *ctx, const char *store, char *familyName);
+int vql_OtlStoreGetInfo(MethodContext *ctx, const char *name, int allStores, ValueCell *result);
+int vql_OtlBufferHitRatio(MethodContext *ctx, int32_t value, int noValue, ValueCell *result);
+
 #ifdef __cplusplus
 }
 
@@ -419,5 +487,30 @@ namespace standin {
 int64_t listPosition(const ValueCell &list);
 void setListPosition(const ValueCell &list, int64_t index);
 int iteratorCount();  // iterators in the world
+}  // namespace standin
+
+// The session.
+namespace standin {
+// What vql_OtlSsGet hands out, and the session's state that the gates and checks read.
+struct Session {
+  int32_t bufferSize = 256;
+  std::string workDir = "/srv/kyt/work";
+  int32_t workSize = 1024;
+  uint32_t monitor = 0;  // KYT_MONITOR_*
+  std::string trDir = "/srv/kyt/tr";
+  int32_t trSize = 512;
+  std::string trLogFile = "/srv/kyt/tr/log";
+  std::string language;
+  int32_t trTime = 0, trSystemTime = 0, trUserTime = 0;
+  uint32_t word = 0;               // the word at 1508
+  int32_t messageLevel = 0;        // setting 20
+  bool inTransaction = false;      // vql_OtlTrCheck, vql_RvbTrBegin ... vql_RvbTrRestore
+  bool insideQuery = false;        // vql_RvbCheckInsideQuery
+  bool constraintMode = true;
+  int32_t bufferHitRatio = 100;    // percent
+  std::vector<int32_t> startWords; // what vql_RvbSsStart was given, in order
+  bool started = false;            // between vql_RvbSsStart and vql_RvbSsEnd
+};
+Session &session();  // the world's
 }  // namespace standin
 #endif

@@ -57,6 +57,52 @@ int vql_RovwCheckMethodWord(MethodContext *ctx, const char *name);
 // valid until the next call.
 const ValueCell *vql_RovvGenTupleClass(MethodContext *ctx, const ColumnDesc *columns, int zero);
 
+// ---- sessions, transactions, long transactions and workspaces ----------------------------------
+//
+// Stand-in behaviour, where the runtime's is not known:
+// - The gates answer 0 unless a fault is armed: vql_RvbSsStart records its word
+//   (standin::session().startWords) and starts the session, vql_RvbSsEnd ends it,
+//   vql_RvbTrBegin puts the session inside a transaction, vql_RvbTrEnd and vql_RvbTrRestore
+//   outside.
+// - vql_RvbCheckInsideQuery answers 1183745 while the instrument says a query runs
+//   (standin::session().insideQuery), else 0. vql_RvbLTIOCheck answers 0.
+// - Long transactions and workspaces are the schema model's (schema.h). A null name means the
+//   current one: 1183961 when there is none; an unknown name answers 1183958. Every record and
+//   every chain of names comes from the result pool, one block a record and one block a chain
+//   (the save points of a long transaction, the workspace names), for the caller to free. A
+//   workspace's chain of long transactions is in the model's order, null for none.
+// - The runtime's version is 3.1.0.12 "[stand-in]".
+// - "system" is no reserved word: the store methods refuse it themselves.
+
+enum KytrovSessionStatus {
+  KYTROV_INSIDE_QUERY = 1183745, // vql_RvbCheckInsideQuery: a query is being evaluated
+  KYTROV_NO_SUCH_LT = 1183958,   // no long transaction or workspace of that name
+  KYTROV_NONE_CURRENT = 1183961  // no current long transaction or workspace
+};
+
+int vql_RvbSsStart(MethodContext *ctx, int32_t word);
+int vql_RvbSsEnd(MethodContext *ctx);
+int vql_RvbTrBegin(MethodContext *ctx, int one);
+int vql_RvbTrEnd(MethodContext *ctx);
+int vql_RvbTrRestore(MethodContext *ctx);
+// 1183745 while a query is being evaluated, else 0.
+int vql_RvbCheckInsideQuery(MethodContext *ctx);
+// Whether the current long transaction may read (forUpdate 0) or write (1).
+int vql_RvbLTIOCheck(MethodContext *ctx, int zero, int forUpdate);
+// Copies the runtime's 44-byte version record to out.
+int vql_RovwGetRovLibVersion(MethodContext *ctx, VersionStamp *out);
+
+// The current long transaction's concurrency mode: 1 read and write, 0 read only.
+int vql_OtlLTChangeMode(MethodContext *ctx, int32_t mode);
+// One long transaction (null name: the current one).
+int vql_OtlLTGetInfo(MethodContext *ctx, const char *name, LongTransactionInfo **out);
+// The chain of a workspace's long transactions (null name: the current workspace).
+int vql_OtlWSGetInfo(MethodContext *ctx, const char *name, LongTransactionInfo **out);
+// The names of all workspaces, a chain in one block; null when there are none.
+int vql_OtlWSGet(MethodContext *ctx, NameNode **list);
+// A workspace (null name: the current one) into the caller's buffer.
+int vql_OtlWSInfoGet(MethodContext *ctx, const char *name, WorkspaceInfo *info);
+
 // The cells of NIL, TRUE and FALSE, copied whole into results.
 extern const ValueCell vql_NilOid;
 extern const ValueCell vql_TrueOid;

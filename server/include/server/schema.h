@@ -1,6 +1,7 @@
 // The stand-in's schema model: class families, classes, their selectors (data items and methods),
-// instances, tuple classes, procedures, triggers, indexes, long transactions and the session user,
-// as plain records in the world, so that a snapshot restores them with the rest.
+// instances, tuple classes, procedures, triggers, indexes, long transactions, workspaces, stores
+// and the session user, as plain records in the world, so that a snapshot restores them with the
+// rest.
 //
 // One model serves every part of the stand-in: the object-table functions of kyt.h read it, the
 // schema edits change it, and the fixtures are built into it with the builders below. A fixture
@@ -198,9 +199,26 @@ struct Instance {
 
 struct LongTransaction {
   std::string name, group;
-  int32_t mode = 1;      // 1 read and write, 0 read only
-  bool running = true;
+  int32_t mode = 1;      // 0 read only, else read and write
+  int32_t status = 1;    // 0 suspending, else running
   std::vector<std::string> savepoints;
+  std::string workspace;  // the workspace that holds it, "" for none
+};
+
+// A workspace: the object base it works on; its long transactions name it.
+struct Workspace {
+  std::string name;
+  std::string obName, obDirectory;
+  int32_t obSize = 0, freeSize = 0;
+};
+
+// A store of class families: the families name it (Family::store).
+struct Store {
+  std::string name;
+  int32_t id = 0;
+  int32_t pages = 0;
+  int32_t pageSize = 8;  // in KB
+  Value description;
 };
 
 // Which selectors a lookup takes: any, the class-level ones, or those of one kind.
@@ -220,6 +238,10 @@ struct SchemaModel {
   std::string sessionUser;
   std::string currentLongTransaction;
   std::vector<LongTransaction> longTransactions;
+  std::string currentWorkspace;
+  std::vector<Workspace> workspaces;
+  std::vector<Store> stores;
+  int32_t nextStoreId = 1;
 
   // ---- lookups ----
   const Family *family(uint16_t number) const;
@@ -234,6 +256,14 @@ struct SchemaModel {
   Instance *instance(int32_t serial);
   const Procedure *procedure(int32_t number) const;
   bool isTupleClass(uint16_t family, int32_t number) const;
+  // By name; null when there is none.
+  const LongTransaction *longTransaction(std::string_view name) const;
+  LongTransaction *longTransaction(std::string_view name);
+  const Workspace *workspace(std::string_view name) const;
+  Workspace *workspace(std::string_view name);
+  const Store *store(std::string_view name) const;
+  // The families that lie in a store, by number.
+  std::vector<const Family *> familiesIn(std::string_view store) const;
 
   // ---- walks ----
   // All superclasses, nearest first, each once; O(classes above).
@@ -367,6 +397,8 @@ class Schema {
   // The next instance of a class, with the next serial number (1025 up).
   InstanceBuilder instance(uint16_t family, int32_t classNumber);
   LongTransaction &longTransaction(std::string name, std::string group);
+  Workspace &workspace(std::string name);
+  Store &store(std::string name, int32_t pages, int32_t pageSize = 8);
   int32_t procedure(Procedure p);  // its number
 
  private:

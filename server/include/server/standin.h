@@ -44,6 +44,7 @@ struct Reason {
   int32_t location = 0;
   int32_t reason = 0;
   std::string name;
+  std::vector<Insert> inserts;
 };
 
 const std::vector<Report> &reports();
@@ -56,6 +57,8 @@ bool isWarning(int32_t code);
 
 // One line of a report: "E 1204993 required argument is NIL [VQL_MTD_X] @10170042 {"isUnique"}".
 std::string describe(const Report &report);
+// One line of a reason, the same way: "1205416 a class family ... [VQL_MTD_X] @10640071 {"fam"}".
+std::string describe(const Reason &reason);
 
 // ---- fault injection -------------------------------------------------------------------------
 
@@ -82,8 +85,9 @@ void clearCalls();
 
 // ClassInfo, SelectorInfo, InheritInfo (selector lists), OidList (class lists), ValueInfo (a
 // tuple's or a scan's value information), ProcObject (procedure objects) are the object table's
-// handed-out objects; Temporary counts the temporary collections it handed out that still exist.
-enum class Resource { Scan, ClassInfo, SelectorInfo, ValueInfo, Iterator, InheritInfo, OidList, ProcObject, Temporary };
+// handed-out objects; Temporary counts the temporary collections it handed out that still exist;
+// Memory the blocks of the data manager (a journal reply) until MEfree gives them back.
+enum class Resource { Scan, ClassInfo, SelectorInfo, ValueInfo, Iterator, InheritInfo, OidList, ProcObject, Temporary, Memory };
 
 struct Counts {
   std::map<int, int> areaBlocks;  // blocks outstanding per pool
@@ -132,6 +136,9 @@ void restore(const Snapshot &snapshot);
 // Back to a new server: empty world, default session and locale, no faults, no reports.
 // Blocks still outstanding are freed and the counts start again.
 void reset();
+// A function that reset() calls after it has made the new world, for a library of the stand-in
+// whose state the library reads outside the world (the data manager's trace table).
+void atReset(void (*fn)());
 
 // What the world holds behind an object cell (a collection's elements and kind, say), as text
 // that changes whenever the object changes; empty for a cell with nothing behind it.

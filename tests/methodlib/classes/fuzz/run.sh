@@ -8,12 +8,12 @@ cd "$(dirname "$0")/../../../.."
 seconds=${CLASSES_FUZZ_SECONDS:-30}
 out=build/fuzz
 flags=(-std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
-       -Imethodlib/include -Imethodlib/frame -Imethodlib/classes -Iserver/include)
+       -Imethodlib/include -Imethodlib/frame -Imethodlib/classes -Imethodlib/system -Iserver/include)
 # The whole library and the stand-in libraries it calls, compiled once for every target.
 shopt -s nullglob
 sources=(methodlib/frame/*.cpp methodlib/classes/*.cpp methodlib/schema/*.cpp methodlib/system/*.cpp
          server/standin/*.cpp server/kytrov/*.cpp server/arealib/*.cpp server/valuelib/*.cpp
-         server/portkit/*.cpp server/kyt/*.cpp)
+         server/portkit/*.cpp server/kyt/*.cpp server/storemgr/*.cpp)
 mkdir -p "$out/objects"
 objects=()
 running=0
