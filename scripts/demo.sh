@@ -22,5 +22,7 @@ echo "== examples/instances.kyt"
 "$bin/kythost" examples/instances.kyt
 echo "== examples/odbc.kyt"
 "$bin/kythost" examples/odbc.kyt
+echo "== examples/sessions.kyt"
+"$bin/kythost" examples/sessions.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

@@ -56,5 +56,14 @@ int handleTUPLE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *,
 // The ODBC aggregates, the Composite conversion to bytes and the information request
 // (system/odbc*.cpp).
 int handleODBC(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The system classes (methodlib/system/).
+int handleSESSION(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleTRANSACTION(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleLONGTRANSACTION(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleWORKSPACE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleSTORE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleJOURNAL(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleSYSTEMSTATS(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleFILE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 }  // namespace kyt
