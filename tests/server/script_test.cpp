@@ -1,4 +1,6 @@
 // kythost: its script language and its catalogue listing.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -93,13 +95,22 @@ TEST_F(Script, AKeptResultIsPassedOn) {
 
 // The example scripts that the demo runs: every line reads, and every call keeps the rules.
 TEST_F(Script, TheExamplesRunCleanly) {
-  for (const char *name : {"tour.kyt", "strings.kyt", "dates.kyt", "numbers.kyt", "instances.kyt", "odbc.kyt"}) {
+  for (const char *name : {"tour.kyt", "strings.kyt", "dates.kyt", "numbers.kyt", "instances.kyt", "odbc.kyt",
+                           "sessions.kyt"}) {
     SCOPED_TRACE(name);
     std::ifstream file(std::string(KYT_EXAMPLES_DIR) + "/" + name);
     ASSERT_TRUE(file) << "no such example";
     std::stringstream text;
     text << file.rdbuf();
-    auto [out, err] = runScript(text.str());
+    // The file an example writes is the test's own, so that runs side by side do not meet.
+    std::string script = text.str();
+    const std::string shared = "/tmp/kyt-sessions-example.txt";
+    char own[] = "/tmp/kyt-example-XXXXXX";
+    const int fd = mkstemp(own);
+    if (fd >= 0) close(fd);
+    for (size_t at; (at = script.find(shared)) != std::string::npos;) script.replace(at, shared.size(), own);
+    auto [out, err] = runScript(script);
+    std::remove(own);
     EXPECT_EQ(err, "");
     EXPECT_EQ(out.find("invariant broken"), std::string::npos) << out;
     standin::reset();

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../classes/support.h"
+#include "../classes/strings_support.h"
 
 namespace systest {
 
@@ -40,16 +40,9 @@ inline kythost::CallResult faulted(const std::string &method, std::vector<ValueC
   return call(method, std::move(args), {.faults = {{function, nth, status}}});
 }
 
-// A String result's text, NIL, TRUE or FALSE, an Integer, or the host's rendering.
+// A result as the String tests write it, or "untouched" for a cell the call left as it was.
 inline std::string textOf(const ValueCell &c) {
-  if (kythost::isUntouched(c)) return "untouched";
-  switch (c.classNumber) {
-    case KYT_NIL: return "NIL";
-    case KYT_STRING: return static_cast<const char *>(c.payload.p);
-    case KYT_BOOLEAN: return c.payload.b ? "TRUE" : "FALSE";
-    case KYT_INTEGER: return std::to_string(c.payload.i);
-    default: return kythost::render(c);
-  }
+  return kythost::isUntouched(c) ? "untouched" : strtest::textOf(c);
 }
 
 // The elements of a collection result as texts, in their order.
