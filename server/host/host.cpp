@@ -350,6 +350,14 @@ constexpr DepartureRow kDepartures[] = {
     {"GETUSERNAME", {.mayReportAndSucceed = true}, nullptr, "SESSION "},
     {"CHANGEPASSWORD", {.mayReportAndSucceed = true}, nullptr, "SESSION "},
     {"SETQUERYMODE", {.reportsAndSucceeds = true}, nullptr, "SESSION "},
+    // The schema edits change their receiver, the class.
+    {"ADDPROPERTY", kInPlace, "C ", "COMPOSITE "},         {"REMOVEPROPERTY", kInPlace, "C ", "COMPOSITE "},
+    {"REPLACEPROPDEFAULT", kInPlace, "C ", "COMPOSITE "},  {"REPLACEMANDATORY", kInPlace, "C ", "COMPOSITE "},
+    {"REPLACEUNIQUE", kInPlace, "C ", "COMPOSITE "},       {"ADDMETHOD", kInPlace, "C ", "COMPOSITE "},
+    {"REMOVEMETHOD", kInPlace, "C ", "COMPOSITE "},        {"REPLACEMETHODSOURCE", kInPlace, "C ", "COMPOSITE "},
+    {"REMOVETRIGGER", kInPlace, "C ", "COMPOSITE "},       {"CREATEINDEX", kInPlace, "C ", "COMPOSITE "},
+    {"DROPINDEX", kInPlace, "C ", "COMPOSITE "},           {"ADDSUPER", kInPlace, "C ", "COMPOSITE "},
+    {"REMOVESUPER", kInPlace, "C ", "COMPOSITE "},
 };
 
 bool appliesTo(const DepartureRow &r, const CatalogueRow &row) {
@@ -558,10 +566,12 @@ CallResult Host::checked(const Run &run, const std::vector<ValueCell> &args,
   const std::vector<FileState> filesBefore = fileStates(args);
 
   out.result = untouched();
+  standin::context()->schemaChangeFlags = 0;
   {
     CaptureOutput capture;
     arm();
     out.status = run(&out.result);
+    out.schemaChangeFlags = standin::context()->schemaChangeFlags;
     standin::clearFaults();
     out.output = capture.finish();
   }

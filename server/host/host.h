@@ -129,6 +129,7 @@ struct CallResult {
   std::string output;                   // what the call wrote to standard output
   std::vector<std::string> violations;  // broken invariants; empty when the call kept them all
   int allocations = 0;                  // area allocations the call made
+  uint32_t schemaChangeFlags = 0;       // the context's word after the call (cleared before it)
 };
 
 // The rules a method is known to depart from; one table for all of them (host.cpp).

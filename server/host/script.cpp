@@ -279,6 +279,7 @@ void Script::call(const CatalogueRow &row, const std::string &method, std::vecto
   const std::string shown = row.selfName.empty() ? row.symbol() : row.selfName;
   out << "line " << lineNumber_ << ": " << shown << " -> status " << r.status << "\n";
   if (!isUntouched(r.result)) out << "  result: " << text(r.result) << "\n";
+  if (r.schemaChangeFlags) out << "  schema: " << r.schemaChangeFlags << "\n";
   if (options.area) out << "  area: " << areaText(area, buffer, r.result) << "\n";
   if (!r.output.empty()) {
     size_t from = 0;

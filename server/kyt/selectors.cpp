@@ -123,6 +123,8 @@ int vql_OtlClGetSelector(MethodContext *, const ValueCell *classId, const char *
   if (int st = classFor(classId, &c)) return st;
   SelectorScope scope = SelectorScope::Any;
   uint32_t wanted = 0;
+  if (kind == 0) scope = SelectorScope::Data;
+  if (kind == 1) scope = SelectorScope::InstanceLevel;
   if (kind == 2) scope = SelectorScope::ClassLevel;
   if (kind >= 4 && kind <= 13) scope = SelectorScope::Kind, wanted = kKindOfLookup[kind];
   const SchemaModel &m = standin::model();

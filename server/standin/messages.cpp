@@ -20,6 +20,7 @@ const Message messages[] = {
 #include "messages_schema.inc"
 #include "messages_sorts.inc"
 #include "messages_system.inc"
+#include "messages_edits.inc"
 };
 
 const Message *find(int32_t code) {

@@ -464,7 +464,11 @@ ValueCell elementCell(const StoredElement &e, BodyKeeper keep, void *context) {
 
 std::string objectDigest(const ValueCell &cell) {
   const StoredCollection *c = findCollection(cell);
-  if (!c) return {};
+  if (!c) {
+    // A class object stands for its class.
+    const ClassRecord *k = cell.classNumber == KYT_CLASS_OBJECT ? model().cls(cell) : nullptr;
+    return k ? model().digest(*k) : std::string();
+  }
   static const char hexDigits[] = "0123456789abcdef";
   std::string out = "{kind " + std::to_string(c->kind) + ", " + std::to_string(c->elements.size()) + ":";
   for (const StoredElement e : c->elements) {

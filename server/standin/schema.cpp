@@ -271,14 +271,17 @@ bool SchemaModel::isA(const ClassRecord &sub, const ClassRecord &c) const {
 }
 
 namespace {
-bool isInstanceLevel(uint32_t kind) { return kind == KYT_SEL_INSTANCE_DATA || kind == 0x50; }
-bool inScope(uint32_t kind, SelectorScope scope, uint32_t wanted) {
+// A selector's rank in a lookup of scope: the lowest wins; -1 where the scope does not take it.
+int rankIn(uint32_t kind, SelectorScope scope, uint32_t wanted) {
+  const bool instanceData = kind == KYT_SEL_INSTANCE_DATA, classData = kind == KYT_SEL_CLASS_DATA;
   switch (scope) {
-    case SelectorScope::Any: return true;
-    case SelectorScope::ClassLevel: return kind == KYT_SEL_CLASS_DATA || kind == 0x40;
-    case SelectorScope::Kind: return kind == wanted;
+    case SelectorScope::Any: return instanceData || kind == 0x50 ? 0 : 1;
+    case SelectorScope::ClassLevel: return classData ? 0 : kind == 0x40 ? 1 : -1;
+    case SelectorScope::Kind: return kind == wanted ? 0 : -1;
+    case SelectorScope::Data: return instanceData ? 0 : classData ? 1 : -1;
+    case SelectorScope::InstanceLevel: return instanceData ? 0 : kind == 0x50 ? 1 : classData ? 2 : -1;
   }
-  return false;
+  return -1;
 }
 }  // namespace
 
@@ -288,11 +291,11 @@ const Selector *SchemaModel::selector(const ClassRecord &c, std::string_view nam
     auto it = k.byName.find(std::string(name));
     if (it == k.byName.end()) return nullptr;
     const Selector *found = nullptr;
+    int best = -1;
     for (uint32_t place : it->second) {
       const Selector &s = k.selectors[place];
-      if (!inScope(s.kind(), scope, kind)) continue;
-      // Where one name has several kinds, an instance-level selector answers a lookup of any.
-      if (!found || (isInstanceLevel(s.kind()) && !isInstanceLevel(found->kind()))) found = &s;
+      const int rank = rankIn(s.kind(), scope, kind);
+      if (rank >= 0 && (!found || rank < best)) found = &s, best = rank;
     }
     return found;
   };
@@ -598,7 +601,13 @@ ClassBuilder &ClassBuilder::method(uint32_t kind, std::string name, TypeDecl res
 }
 
 ClassBuilder &ClassBuilder::index(std::string name, std::vector<std::string> properties) {
-  record().indexes.push_back({std::move(name), std::move(properties)});
+  std::vector<ValueCell> keyClasses;
+  for (const std::string &p : properties) {
+    const ClassRecord *definer = nullptr;
+    m_.selector(record(), p, SelectorScope::Data, 0, &definer);
+    keyClasses.push_back(definer ? definer->id() : record().id());
+  }
+  record().indexes.push_back({std::move(name), std::move(properties), std::move(keyClasses)});
   return *this;
 }
 

@@ -308,6 +308,71 @@ typedef struct ParamNode {
   OidValueInfo *param;
 } ParamNode;
 
+// The items of a parameter's value information (vql_RovwParaOvinfo), counting from 0: the name,
+// the declared family and class names (Strings), the SelectorFlags (Integer), the four type
+// bytes (in the payload word), the declared class (a class cell; NIL, item flag 0x20000, when the
+// names resolve to none), whether it has a default (Boolean), the default, the array size
+// (Integer) and the declared length (Integer; NIL when none was given, read as 0).
+enum ParamItem {
+  KYT_PARAM_NAME,
+  KYT_PARAM_FAMILY,
+  KYT_PARAM_CLASS,
+  KYT_PARAM_FLAGS,
+  KYT_PARAM_TYPE,
+  KYT_PARAM_DECLARED,
+  KYT_PARAM_HAS_DEFAULT,
+  KYT_PARAM_DEFAULT,
+  KYT_PARAM_ARRAY_SIZE,
+  KYT_PARAM_LENGTH,
+  KYT_PARAM_ITEMS
+};
+
+// ---- schema edits: what the library hands the object table (it copies what it keeps) ----------
+
+// A property to add (vql_OtlClAddProp).
+typedef struct PropertyDef {
+  uint32_t reserved;        // 0
+  const char *name;
+  uint32_t flags;           // SelectorFlags, the kind 0x20 or 0x30 among them
+  const char *familyName;   // of the property's type
+  const char *className;
+  uint8_t typeParams[4];    // Decimal 'A', length, precision, scale; Time/TimeStamp 0, 24/32, 0, precision
+  int32_t length;           // String or ByteSequence maximum length; 0 when not given
+  int32_t elementNum;       // element count of an Array; 0 otherwise
+  const char *description;  // null for none
+} PropertyDef;
+
+// A method to add (vql_OtlClAddMethod).
+typedef struct MethodDef {
+  uint32_t reserved;        // 0
+  const char *methodName;
+  uint32_t resultFlags;     // the method type among them
+  const char *classFamily;  // the family of the class that gets the method
+  uint32_t reserved2;       // 0
+  const char *resultFamily; // "systemCF" for Void
+  const char *resultClass;  // "Void" for no result
+  uint8_t typeParams[4];
+  int32_t length;
+  int32_t elementNum;
+  const char *description;  // null for none
+  ParamNode *parameters;    // in position order; null for none
+} MethodDef;
+
+// One key property of an index, with the class that defines it (a superclass, maybe).
+typedef struct IndexKeyNode {
+  struct IndexKeyNode *next;
+  const char *propName;
+  const char *familyName;
+  const char *className;
+} IndexKeyNode;
+
+// An index to create (vql_OtlClCreateIndex).
+typedef struct IndexDef {
+  const ValueCell *classId;
+  const char *indexName;
+  IndexKeyNode *keys;
+} IndexDef;
+
 // The fields of a tuple class or the elements of a collection (vql_OtlStGetSchema): one
 // result-pool block, the fields after the header.
 typedef struct SchemaField {

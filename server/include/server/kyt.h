@@ -259,11 +259,13 @@ enum KytSchemaStatus {
 //   class object is {family, 0, 1}). A family is named by its name or its alias. An unknown or
 //   deleted class answers 1183808.
 // - Selector lookups find a class's own selectors first, then those of its superclasses,
-//   nearest first. Kinds 0 and 1 take any selector (an instance-level one where a name has
-//   several kinds), 2 class data and class methods, 4 to 13 the methods of one collection kind
-//   (4 Bag instance, 5 Bag class, 6 Set instance, 7 Set class, 8 Array instance, 9 Array class,
-//   10 List instance, 11 List class, 12 Iterator instance, 13 Iterator class). The scope and the
-//   two switches are not used. {family, 33, N} names the version manager of class N, which
+//   nearest first (the scope is not read: inherited selectors count always). Where a class has
+//   the name in several lists, kind 0 takes instance data, then class data; kind 1 instance
+//   data, instance methods, then class data; kind 2 class data, then class methods; 4 to 13 take
+//   the methods of one list (4 Bag instance, 5 Bag class, 6 Set instance, 7 Set class, 8 Array
+//   instance, 9 Array class, 10 List instance, 11 List class, 12 Iterator instance, 13 Iterator
+//   class); any other kind any selector, an instance-level one first. The two switches are not
+//   read. {family, 33, N} names the version manager of class N, which
 //   has no selectors yet (1183815). A selector's position is that of the class asked.
 // - Selector lists: filter 0 takes every selector, any other filter only the selectors of that
 //   kind (48: instance data). The inherited lists hold the superclasses' selectors from the root
@@ -450,6 +452,73 @@ int vql_OtlDeleteCF(MethodContext *ctx, const char *store);
 int vql_OtlCFExist(MethodContext *ctx, const char *store, char *familyName);
 int vql_OtlStoreGetInfo(MethodContext *ctx, const char *name, int allStores, ValueCell *result);
 int vql_OtlBufferHitRatio(MethodContext *ctx, int32_t value, int noValue, ValueCell *result);
+
+// ---- schema edits (server/include/server/schema.h) ------------------------------------------------
+//
+// Statuses of the edits, beside those of the schema functions above.
+enum KytEditStatus {
+  KYT_ST_CYCLE = 1183817,          // the superclass lies below the class (or is the class)
+  KYT_ST_NAME_USED = 1183819,      // the class has a selector of that name in that list
+  KYT_ST_NAME_IN_SUPER = 1183822,  // a superclass has a selector of that name in that list
+  KYT_ST_KEEPS_VALUES = 1183839,   // an instance holds NIL where a mark asks for a value; an index key
+  KYT_ST_ALREADY_SUPER = 1183840,  // the class is a superclass already
+  KYT_ST_NOT_SUPER = 1183881,      // the class is no direct superclass
+  KYT_ST_INHERITED = 1183889,      // the selector (or trigger) is a superclass's
+  KYT_ST_NO_INDEX = 1184044,       // the class has no index of that name
+  KYT_ST_INDEX_USED = 1184045      // the class has an index of that name already
+};
+//
+// Stand-in behaviour, where the server's is not known:
+// - Every edit names its class by identifier; an unknown or deleted class answers 1183808, and so
+//   does a type, key class or superclass whose names resolve to no class. Each changes the model
+//   (schema.h) or answers a status and changes nothing; nothing else answers the edits' other
+//   statuses (they come by fault injection).
+// - Selectors are looked up in the class, then in its superclasses: none of the name (and of the
+//   kind an edit names) answers 1183815; a removal of a superclass's one 1183889. An add of a
+//   name that the class uses in the same list answers 1183819, one that a superclass uses there
+//   1183822. A change of a property found in a superclass changes it there.
+// - AddProp keeps the type's class when its names resolve (by family name or alias), else the
+//   names alone; a mandatory instance data item cannot be added while the class or a class
+//   below it has instances (1183839: they would hold NIL). RmvProp of a key of an index of the
+//   class or of a class below it answers 1183839. SetMandatory mode 4 marks, 5 clears (anything
+//   else 1183745); mode 4 answers 1183839 while an instance of the defining class or below
+//   holds NIL there. SetUnique alike, without that test. SetDefault sets the default (NIL too).
+// - AddMethod records the result type, the description and every parameter of the chain as its
+//   value information says (vql_RovwParaOvinfo), with a new procedure in language "merl"
+//   without source. PcDefProc sets the source and the language of a method's procedure that the
+//   class sees ("kc", "kcc" and "rov" stored as "c", "c++" and "merl"; any other word as it
+//   came); 1183815 for a procedure of no method the class sees.
+// - RmvTrigger removes an own trigger: 1183889 for a superclass's, 1183815 for none.
+// - CreateIndex keeps the index with each key's defining class (1184335 for an unknown family,
+//   1183882 for a key class that is not found, 1183815 for a key property that class does not
+//   define); 1184045 for a name of an own index. DropIndex: 1184044 for no own index of the name.
+// - AddSuper: 1183817 for the class itself or a class below it, 1183840 for a class among its
+//   superclasses at any depth; a class that had only its family's Composite as superclass
+//   leaves it for the new one. RmvSuper: 1183881 for no direct superclass; a class left without
+//   one goes under its family's Composite again. Data items that a class no longer sees leave
+//   its instances, and those it sees anew get their places.
+
+int vql_OtlClAddProp(MethodContext *ctx, const ValueCell *classId, const PropertyDef *property);
+// propType 32 class data, 48 instance data.
+int vql_OtlClRmvProp(MethodContext *ctx, const ValueCell *classId, const char *name, int propType);
+int vql_OtlClSetDefault(MethodContext *ctx, const ValueCell *classId, const char *name,
+                        const ValueCell *value, int mode);
+// mode 4 sets the mark, 5 clears it.
+int vql_OtlClSetMandatory(MethodContext *ctx, const ValueCell *classId, const char *name, int mode);
+int vql_OtlClSetUnique(MethodContext *ctx, const ValueCell *classId, const char *name, int mode);
+int vql_OtlClAddMethod(MethodContext *ctx, const ValueCell *classId, const MethodDef *method);
+int vql_OtlClRmvMethod(MethodContext *ctx, const ValueCell *classId, const char *name, int methodType);
+int vql_OtlPcDefProc(MethodContext *ctx, const ValueCell *classId, const ProcRef *procedure,
+                     const char *source, int zero, const char *language);
+int vql_OtlClRmvTrigger(MethodContext *ctx, const ValueCell *classId, const char *name);
+int vql_OtlClCreateIndex(MethodContext *ctx, const IndexDef *index);
+int vql_OtlClDropIndex(MethodContext *ctx, const ValueCell *classId, const char *name);
+int vql_OtlClAddSuper(MethodContext *ctx, const ValueCell *classId, const char *family,
+                      const char *className);
+int vql_OtlClRmvSuper(MethodContext *ctx, const ValueCell *classId, const ValueCell *superId);
+// Gives back the value information of every parameter of the chain (vql_RovwParaOvinfo); the
+// nodes are the caller's.
+int vql_OtlFreeOidvalinfoList(MethodContext *ctx, ParamNode *list);
 
 #ifdef __cplusplus
 }

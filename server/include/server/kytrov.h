@@ -52,6 +52,16 @@ int vql_RovwCheckBadNameWord(MethodContext *ctx, const char *name);
 int vql_RovwCheckReservedWord(MethodContext *ctx, const char *name);
 int vql_RovwCheckMethodWord(MethodContext *ctx, const char *name);
 
+// The value information of one parameter of a method (the items of ParamItem in records.h): its
+// name, declared family and class names, flags, type bytes, default (a NIL cell: none), array
+// size and declared length (0: none given). The declared class is that of the names, NIL when
+// they name none. Null when it cannot be made, with the status in *status (else 0 there). The
+// runtime copies what it keeps; vql_OtlFreeOidvalinfo or vql_OtlFreeOidvalinfoList gives it back.
+OidValueInfo *vql_RovwParaOvinfo(MethodContext *ctx, const char *name, const char *family,
+                                 const char *className, uint32_t flags, const uint8_t *typeParams,
+                                 const ValueCell *defaultValue, int zero, int32_t *status,
+                                 int32_t length, int32_t arraySize);
+
 // The tuple class of a column description, found among those made before or made now (a system
 // tuple class numbered from 900); null when a column names no class. The cell answered stays
 // valid until the next call.

@@ -23,6 +23,14 @@
 //   information.
 // - The model is shared between copies of the world until one of them changes it (copy on write):
 //   a snapshot costs a pointer, and a change costs one copy of the model.
+// - The schema edits (kyt.h) change it in place: a property is a selector of its kind with its
+//   declared type (a class when its names resolve, else the names), marks and description; a
+//   method a selector whose type is its result (flags with the method kind) and a Procedure with
+//   that result, its parameters as their value information gave them (name, type, default),
+//   language "merl" and no source until PcDefProc sets them; a trigger a record naming its
+//   procedure; an index its name, its key properties and the class defining each. A removed
+//   instance data item leaves the positions of the classes that no longer see it, its values
+//   with it; one added or seen anew through a new superclass gets the next free position.
 #pragma once
 
 #include <kytmethod/records.h>
@@ -154,6 +162,7 @@ struct Trigger {
 struct Index {
   std::string name;
   std::vector<std::string> properties;  // in key order
+  std::vector<ValueCell> keyClasses;    // the class that defines each key property, in key order
 };
 
 struct Privilege {
@@ -221,8 +230,10 @@ struct Store {
   Value description;
 };
 
-// Which selectors a lookup takes: any, the class-level ones, or those of one kind.
-enum class SelectorScope { Any, ClassLevel, Kind };
+// Which selectors a lookup takes, where a class has the name in several lists: any (an
+// instance-level one first); class data, then class methods; those of one kind; instance data,
+// then class data; instance data, instance methods, then class data.
+enum class SelectorScope { Any, ClassLevel, Kind, Data, InstanceLevel };
 
 struct SchemaModel {
   std::unordered_map<uint16_t, Family> families;
@@ -288,10 +299,29 @@ struct SchemaModel {
   // The position of an instance data item in c's instances; 0 when it has none.
   int32_t position(const ClassRecord &c, std::string_view name) const;
 
+  // Whether c or a class below it has a live instance; whether such an instance holds NIL in the
+  // instance data item of that name.
+  bool hasInstances(const ClassRecord &c) const;
+  bool holdsNil(const ClassRecord &c, std::string_view name) const;
+  // The place in c.selectors of c's own selector of that name and kind, or -1.
+  int64_t own(const ClassRecord &c, std::string_view name, uint32_t kind) const;
+  // The superclass of c (nearest first) that owns a selector of that name and kind, or null.
+  const ClassRecord *inheritedFrom(const ClassRecord &c, std::string_view name, uint32_t kind) const;
+  // What a class record holds (names, marks, superclasses, selectors with their types, defaults
+  // and procedures, triggers, indexes), as text that changes whenever the class changes.
+  std::string digest(const ClassRecord &c) const;
+
   // ---- changes ----
   // Gives every instance data item visible in c, and in each class below it, a position, keeping
   // the positions already given.
   void layout(const ClassRecord &c);
+  // Takes the positions of the instance data items that c, or a class below it, no longer sees
+  // (their instances' values there become NIL), then lays them out again.
+  void relayout(const ClassRecord &c);
+  // A selector of c's own, after the others; an instance data item gets its positions.
+  Selector &addSelector(ClassRecord &c, Selector s);
+  // Removes c's own selector at place, a method's procedure with it, and relays c out.
+  void removeSelector(ClassRecord &c, size_t place);
 };
 
 // The world's model, to read and to change (the first change after a snapshot copies it).

@@ -140,8 +140,9 @@ void reset();
 // whose state the library reads outside the world (the data manager's trace table).
 void atReset(void (*fn)());
 
-// What the world holds behind an object cell (a collection's elements and kind, say), as text
-// that changes whenever the object changes; empty for a cell with nothing behind it.
+// What the world holds behind an object cell (a collection's elements and kind, a class
+// object's class), as text that changes whenever the object changes; empty for a cell with
+// nothing behind it.
 std::string objectDigest(const ValueCell &cell);
 
 }  // namespace standin
