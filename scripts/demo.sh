@@ -24,5 +24,7 @@ echo "== examples/odbc.kyt"
 "$bin/kythost" examples/odbc.kyt
 echo "== examples/sessions.kyt"
 "$bin/kythost" examples/sessions.kyt
+echo "== examples/schema.kyt"
+"$bin/kythost" examples/schema.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

@@ -36,15 +36,12 @@ const ClassRecord *named(const SchemaModel &m, const char *family, const char *c
 // The same class in the model to change (the first change after a snapshot copies the model).
 ClassRecord &changing(const ClassRecord &c) { return *standin::editModel().cls(c.family, c.number); }
 
-// A type declared by names: its class when they resolve, stored under the family's identifier.
+// A type declared by names, kept as they came, with its class when they resolve.
 TypeDecl declared(const SchemaModel &m, const char *family, const char *className) {
   TypeDecl t;
   t.family = family ? family : "";
   t.className = className ? className : "";
-  if (const ClassRecord *c = named(m, family, className)) {
-    t.cls = c->id();
-    t.family = m.family(c->family)->name;
-  }
+  if (const ClassRecord *c = named(m, family, className)) t.cls = c->id();
   return t;
 }
 
@@ -201,6 +198,8 @@ int vql_OtlClAddMethod(MethodContext *, const ValueCell *classId, const MethodDe
   const uint32_t kind = def ? def->resultFlags & KYT_SEL_KIND_MASK : 0;
   if (!def || !def->methodName || !isMethodKind(kind)) return KYT_ST_MALFORMED;
   const SchemaModel &m = standin::model();
+  const Family *family = def->classFamily ? m.familyNamed(def->classFamily) : nullptr;
+  if (!family || family->number != c->family) return KYT_ST_NO_FAMILY;
   if (m.own(*c, def->methodName, kind) >= 0) return KYT_ST_NAME_USED;
   if (m.inheritedFrom(*c, def->methodName, kind)) return KYT_ST_NAME_IN_SUPER;
   Procedure p;

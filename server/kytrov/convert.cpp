@@ -1,12 +1,15 @@
-// Conversion of numbers to a Decimal type.
+// Conversion of numbers to a named number class: one value, or the elements of a collection.
 #include <server/kytrov.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "../standin/internal.h"
+#include "../standin/model.h"
 
 namespace {
 
@@ -38,9 +41,6 @@ __int128 rescale(__int128 v, int from, int to) {
   return q;
 }
 
-}  // namespace
-
-namespace {
 
 // The value as units at scale: a binary one rounded half away from zero, as a Decimal field
 // would hold it. False when it is no finite number within 18 digits.
@@ -82,47 +82,52 @@ int toIntegral(const ValueCell *value, uint16_t cls, ValueCell *result) {
   return 0;
 }
 
-// Into Float: the nearest float; beyond the float range (or no finite number) out of range.
-int toFloat(const ValueCell *value, ValueCell *result) {
-  double d = 0;
+// The value as a double; a status for no number or no body.
+int doubleOf(const ValueCell *value, double &d) {
   switch (value->classNumber) {
-    case KYT_SHORT: d = value->payload.s; break;
-    case KYT_INTEGER: d = value->payload.i; break;
-    case KYT_FLOAT: d = value->payload.f; break;
+    case KYT_SHORT: d = value->payload.s; return 0;
+    case KYT_INTEGER: d = value->payload.i; return 0;
+    case KYT_FLOAT: d = value->payload.f; return 0;
     case KYT_REAL:
       if (!value->payload.p) return KYTROV_INVALID_VALUE;
       std::memcpy(&d, value->payload.p, sizeof d);
-      break;
+      return 0;
     case KYT_DECIMAL: {
       __int128 v = 0;
       int scale = 0;
       if (!value->payload.p || !readDecimal(*static_cast<const DecimalValue *>(value->payload.p), v, scale))
         return KYTROV_INVALID_VALUE;
       d = static_cast<double>(v) / std::pow(10.0, scale);
-      break;
+      return 0;
     }
     default: return KYTROV_NOT_A_NUMBER;
   }
+}
+
+// Into Float: the nearest float; beyond the float range (or no finite number) out of range.
+int toFloat(const ValueCell *value, ValueCell *result) {
+  double d = 0;
+  if (int st = doubleOf(value, d)) return st;
   if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return KYTROV_OUT_OF_RANGE;
   *result = ValueCell{KYT_SYSTEM_FAMILY, KYT_FLOAT, 0, {}};
   result->payload.f = static_cast<float>(d);
   return 0;
 }
 
-}  // namespace
+// Into Real: the value as a double in a body of its own; no finite number is out of range.
+int toReal(const ValueCell *value, ValueCell *result) {
+  double d = 0;
+  if (int st = doubleOf(value, d)) return st;
+  if (!std::isfinite(d)) return KYTROV_OUT_OF_RANGE;
+  void *body = standin::giveBlock(KYT_RESULT_AREA_POOL, sizeof d);
+  std::memcpy(body, &d, sizeof d);
+  *result = ValueCell{KYT_SYSTEM_FAMILY, KYT_REAL, 0, {}};
+  result->payload.p = body;
+  return 0;
+}
 
-int vql_RvbConvert3(MethodContext *, const ValueCell *value, const char *family, const char *className,
-                    int precision, int scale, int, ValueCell *result, int, int, int) {
-  if (int st = standin::enter("vql_RvbConvert3")) return st;
-  if (!family || !className || std::string_view(family) != "systemCF") return KYTROV_NOT_CONVERTIBLE;
-  const std::string_view cls = className;
-  if (cls != "Decimal" && cls != "Short" && cls != "Integer" && cls != "Float") return KYTROV_NOT_CONVERTIBLE;
-  if (cls == "Decimal" && (precision < 1 || precision > 18 || scale < 0 || scale > precision))
-    return KYTROV_NOT_CONVERTIBLE;
-  if (!value || value->classNumber == KYT_NIL || value->classNumber == KYT_EMPTY) return KYTROV_INVALID_VALUE;
-  if (cls == "Short") return toIntegral(value, KYT_SHORT, result);
-  if (cls == "Integer") return toIntegral(value, KYT_INTEGER, result);
-  if (cls == "Float") return toFloat(value, result);
+// Into Decimal of precision and scale: a new header and digits.
+int toDecimal(const ValueCell *value, int precision, int scale, ValueCell *result) {
   __int128 v = 0;
   if (int st = unitsOf(value, scale, v)) return st;
   __int128 limit = 1;
@@ -146,4 +151,90 @@ int vql_RvbConvert3(MethodContext *, const ValueCell *value, const char *family,
   *result = ValueCell{KYT_SYSTEM_FAMILY, KYT_DECIMAL, 0, {}};
   result->payload.p = header;
   return 0;
+}
+
+// The class number of a number class a value converts into, 0 for any other class.
+uint16_t targetOf(const char *family, const char *className) {
+  if (!family || !className || std::string_view(family) != "systemCF") return 0;
+  const std::string_view cls = className;
+  if (cls == "Short") return KYT_SHORT;
+  if (cls == "Integer") return KYT_INTEGER;
+  if (cls == "Float") return KYT_FLOAT;
+  if (cls == "Real") return KYT_REAL;
+  if (cls == "Decimal") return KYT_DECIMAL;
+  return 0;
+}
+
+int convertOne(const ValueCell *value, uint16_t target, int precision, int scale, ValueCell *result) {
+  if (target == KYT_DECIMAL && (precision < 1 || precision > 18 || scale < 0 || scale > precision))
+    return KYTROV_NOT_CONVERTIBLE;
+  if (!value || value->classNumber == KYT_NIL || value->classNumber == KYT_EMPTY) return KYTROV_INVALID_VALUE;
+  switch (target) {
+    case KYT_SHORT: return toIntegral(value, KYT_SHORT, result);
+    case KYT_INTEGER: return toIntegral(value, KYT_INTEGER, result);
+    case KYT_FLOAT: return toFloat(value, result);
+    case KYT_REAL: return toReal(value, result);
+    case KYT_DECIMAL: return toDecimal(value, precision, scale, result);
+    default: return KYTROV_NOT_CONVERTIBLE;
+  }
+}
+
+// Gives back the bodies a conversion took.
+void freeConverted(ValueCell &cell) {
+  if (cell.classNumber == KYT_DECIMAL) standin::takeBackBlock(KYT_RESULT_AREA_POOL, static_cast<DecimalValue *>(cell.payload.p)->digits);
+  if (cell.classNumber == KYT_DECIMAL || cell.classNumber == KYT_REAL) standin::takeBackBlock(KYT_RESULT_AREA_POOL, cell.payload.p);
+}
+
+// Every element of a collection converted, into a new collection of the kind in flags (a Set
+// keeping each converted value once).
+int convertElements(const ValueCell *collection, uint16_t target, int precision, int scale, int32_t arraySize,
+                    uint32_t flags, ValueCell *result) {
+  const standin::Value from = standin::Value::of(*collection);
+  std::vector<standin::OwnedElement> elements;
+  elements.reserve(from.items.size());
+  std::deque<std::string> bodies;
+  auto keep = [](const void *bytes, size_t size, void *context) -> void * {
+    auto &kept = *static_cast<std::deque<std::string> *>(context);
+    return kept.emplace_back(static_cast<const char *>(bytes), size).data();
+  };
+  for (const standin::Value &e : from.items) {
+    const ValueCell cell = standin::elementCell(standin::StoredElement{e.cell, e.body}, keep, &bodies);
+    ValueCell converted{};
+    if (int st = convertOne(&cell, target, precision, scale, &converted)) return st;
+    elements.push_back(standin::ownElement(converted));
+    freeConverted(converted);
+  }
+  const uint32_t kind = flags & KYT_COLLECTION_KIND_MASK;
+  standin::StoredCollection &made = standin::newCollection(kind, standin::classId(KYT_SYSTEM_FAMILY, target), result);
+  made.arraySize = arraySize;
+  if (target == KYT_DECIMAL) {
+    const DecimalTypeInfo type{'A', static_cast<uint8_t>(precision / 2 + 1), static_cast<uint8_t>(precision),
+                               static_cast<uint8_t>(scale)};
+    std::memcpy(&made.typeParameters, &type, sizeof type);
+  }
+  for (const standin::OwnedElement &e : elements)
+    if (kind != KYT_SET || !standin::contains(made, standin::keyOf(e.view()))) standin::appendElement(made, e.view());
+  return 0;
+}
+
+}  // namespace
+
+int vql_RvbConvert(MethodContext *, const ValueCell *value, const char *family, const char *className, int precision,
+                   int scale, int, ValueCell *result) {
+  if (int st = standin::enter("vql_RvbConvert")) return st;
+  const uint16_t target = targetOf(family, className);
+  return target ? convertOne(value, target, precision, scale, result) : int{KYTROV_NOT_CONVERTIBLE};
+}
+
+int vql_RvbConvert3(MethodContext *, const ValueCell *value, const char *family, const char *className,
+                    int precision, int scale, int, ValueCell *result, int32_t arraySize, uint32_t flags, int) {
+  if (int st = standin::enter("vql_RvbConvert3")) return st;
+  const uint16_t target = targetOf(family, className);
+  if (!target) return KYTROV_NOT_CONVERTIBLE;
+  if ((flags & KYT_SEL_COLLECTION) && value && standin::findCollection(*value)) {
+    if (target == KYT_DECIMAL && (precision < 1 || precision > 18 || scale < 0 || scale > precision))
+      return KYTROV_NOT_CONVERTIBLE;
+    return convertElements(value, target, precision, scale, arraySize, flags, result);
+  }
+  return convertOne(value, target, precision, scale, result);
 }

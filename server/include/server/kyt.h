@@ -477,17 +477,18 @@ enum KytEditStatus {
 //   kind an edit names) answers 1183815; a removal of a superclass's one 1183889. An add of a
 //   name that the class uses in the same list answers 1183819, one that a superclass uses there
 //   1183822. A change of a property found in a superclass changes it there.
-// - AddProp keeps the type's class when its names resolve (by family name or alias), else the
-//   names alone; a mandatory instance data item cannot be added while the class or a class
-//   below it has instances (1183839: they would hold NIL). RmvProp of a key of an index of the
-//   class or of a class below it answers 1183839. SetMandatory mode 4 marks, 5 clears (anything
-//   else 1183745); mode 4 answers 1183839 while an instance of the defining class or below
-//   holds NIL there. SetUnique alike, without that test. SetDefault sets the default (NIL too).
+// - A type keeps its names as they came, and its class when they resolve (by family name or
+//   alias). A mandatory instance data item cannot be added while the class or a class below it
+//   has instances (1183839: they would hold NIL). RmvProp of a key of an index of the class or
+//   of a class below it answers 1183839. SetMandatory mode 4 marks, 5 clears (anything else
+//   1183745); mode 4 answers 1183839 while an instance of the defining class or below holds NIL
+//   there. SetUnique alike, without that test. SetDefault sets the default (NIL too).
 // - AddMethod records the result type, the description and every parameter of the chain as its
 //   value information says (vql_RovwParaOvinfo), with a new procedure in language "merl"
-//   without source. PcDefProc sets the source and the language of a method's procedure that the
-//   class sees ("kc", "kcc" and "rov" stored as "c", "c++" and "merl"; any other word as it
-//   came); 1183815 for a procedure of no method the class sees.
+//   without source; 1184335 when the class family it names is not the class's. PcDefProc sets
+//   the source and the language of a method's procedure that the class sees ("kc", "kcc" and
+//   "rov" stored as "c", "c++" and "merl"; any other word as it came); 1183815 for a procedure
+//   of no method the class sees.
 // - RmvTrigger removes an own trigger: 1183889 for a superclass's, 1183815 for none.
 // - CreateIndex keeps the index with each key's defining class (1184335 for an unknown family,
 //   1183882 for a key class that is not found, 1183815 for a key property that class does not

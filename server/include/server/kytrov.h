@@ -133,15 +133,22 @@ enum KytrovConvertStatus {
   KYTROV_INVALID_VALUE = 1204955     // NIL, EMPTY or a value without a body
 };
 
-// Converts a Short, Integer, Float, Real or Decimal value to the named system class of family
-// "systemCF": "Decimal" of the given precision and scale (a new Decimal whose header and digits
-// come from the result pool and belong to the caller), or "Short", "Integer" or "Float" (inline;
-// precision and scale are not read). KYTROV_OUT_OF_RANGE when the value does not fit.
+// Converts a Short, Integer, Float, Real or Decimal value to the named system number class of
+// family "systemCF": "Decimal" of the given precision and scale (a new Decimal whose header and
+// digits come from the result pool and belong to the caller), "Real" (a new 8-byte body from the
+// result pool), or "Short", "Integer" or "Float" (inline; precision and scale are not read).
+// KYTROV_OUT_OF_RANGE when the value does not fit.
 // Stand-in: a fraction longer than the scale, or any fraction into Short or Integer, is rounded
 // half away from zero; into Float the nearest float.
+int vql_RvbConvert(MethodContext *ctx, const ValueCell *value, const char *family, const char *className,
+                   int precision, int scale, int zero, ValueCell *result);
+
+// As vql_RvbConvert for one value. With the collection flag (0x100) in flags and a collection as
+// the value: a new collection of the kind in flags (an Array of arraySize), its elements those of
+// value each converted; it is the caller's (registered, as every collection a method makes).
 int vql_RvbConvert3(MethodContext *ctx, const ValueCell *value, const char *family,
                     const char *className, int precision, int scale, int zero, ValueCell *result,
-                    int zero2, int zero3, int one);
+                    int32_t arraySize, uint32_t flags, int one);
 
 #ifdef __cplusplus
 }

@@ -89,7 +89,7 @@ TEST_F(Edits, AddedPropertiesAreReadBackWithTheirTypesAndPlaces) {
   EXPECT_EQ(selector(kPerson, "nick"), "0x30 systemCF::String 12 0 @7");
   EXPECT_EQ(selector(kStudent, "nick"), "0x30 systemCF::String 12 0 @10");
   EXPECT_EQ(selector(kPerson, "price", 2), "0x2020 systemCF::Decimal 0 0 @0");
-  EXPECT_EQ(selector(kPerson, "pts"), "0x1000130 fam::Point 0 3 @8");
+  EXPECT_EQ(selector(kPerson, "pts"), "0x1000130 hr::Point 0 3 @8");  // the names as they came
   EXPECT_EQ(selector(kPerson, "later"), "0x30 hr::Nobody 0 0 @9");
   const standin::Selector &n = record(kPerson).selectors[static_cast<size_t>(standin::model().own(record(kPerson), "nick", 0x30))];
   EXPECT_EQ(n.description, "a short name");
@@ -232,8 +232,12 @@ TEST_F(Edits, AddedMethodsKeepTheirParametersAsTheirValueInformationSays) {
   EXPECT_EQ(note.type.size, 20);
   EXPECT_FALSE(note.defaultValue);
 
-  // A clash in the same list, in a superclass's, and a method of another list of that name.
+  // A clash in the same list, in a superclass's, and a method of another list of that name; a
+  // family other than the class's.
   def.parameters = nullptr;
+  def.classFamily = "fin";
+  EXPECT_EQ(vql_OtlClAddMethod(ctx(), &kPerson, &def), KYT_ST_NO_FAMILY);
+  def.classFamily = "hr";
   EXPECT_EQ(vql_OtlClAddMethod(ctx(), &kPerson, &def), KYT_ST_NAME_USED);
   EXPECT_EQ(vql_OtlClAddMethod(ctx(), &kStudent, &def), KYT_ST_NAME_IN_SUPER);
   def.resultFlags = 0x40;
