@@ -76,6 +76,13 @@ int indexArg(MethodContext *ctx, const char *self, const ValueCell *arg) {
   return checkName(ctx, self, NameKind::Index, textOf(arg));
 }
 
+// The receiver's family and class names, or the code reported.
+int ownNames(MethodContext *ctx, const char *self, const ValueCell *cls, HeldClassInfo &own) {
+  if (int st = vql_OtlClGetClassInfo(ctx, cls, KYT_INFO_FAMILY | KYT_INFO_NAME, &own.info))
+    return report(ctx, KYT_HERE(kFile), st, self);
+  return 0;
+}
+
 // The superclass named by the two arguments, as both superclass edits read them: the family as
 // given (the receiver's when NIL) and checked, the class name required and checked.
 struct SuperName {
@@ -135,8 +142,7 @@ int addSuper(const EntryPoint &entry, MethodContext *ctx, ValueCell **argv, Resu
     return 0;
   }
   HeldClassInfo own{ctx};
-  if (int st = vql_OtlClGetClassInfo(ctx, argv[0], KYT_INFO_FAMILY | KYT_INFO_NAME, &own.info))
-    return report(ctx, KYT_HERE(kFile), st, self);
+  if (int st = ownNames(ctx, self, argv[0], own)) return st;
   ClassFamilyRecord family{};
   if (int st = vql_OtlCFGetName(ctx, own.info->familyName, &family)) return report(ctx, KYT_HERE(kFile), st, self);
   SuperName super;
@@ -169,8 +175,7 @@ int removeSuper(const EntryPoint &entry, MethodContext *ctx, ValueCell **argv, R
     return 0;
   }
   HeldClassInfo own{ctx};
-  if (int st = vql_OtlClGetClassInfo(ctx, argv[0], KYT_INFO_FAMILY | KYT_INFO_NAME, &own.info))
-    return report(ctx, KYT_HERE(kFile), st, self);
+  if (int st = ownNames(ctx, self, argv[0], own)) return st;
   SuperName super;
   if (int st = superArgs(ctx, self, argv, own.info->familyName, &super)) return st;
   if (super.given != kSystem) {

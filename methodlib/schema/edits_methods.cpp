@@ -62,6 +62,15 @@ int methodTypeArg(MethodContext *ctx, const char *self, const ValueCell *arg, in
   return lookupKind(*type) < 0 ? report(ctx, KYT_HERE(kFile), msg::BadMethodType, self) : 0;
 }
 
+// The method type and the method name, in that order, each required and checked.
+int methodArgs(MethodContext *ctx, const char *self, ValueCell **argv, int32_t *type, const char **name) {
+  if (int st = requireArg(ctx, KYT_HERE(kFile), self, argv[1], "methodType")) return st;
+  if (int st = methodTypeArg(ctx, self, argv[1], type)) return st;
+  if (int st = requireArg(ctx, KYT_HERE(kFile), self, argv[2], "methodName")) return st;
+  *name = textOf(argv[2]);
+  return checkName(ctx, self, NameKind::Method, *name);
+}
+
 // Whether the tuples' schema is that of a method description: the 11 fields, their classes, none
 // collection-valued.
 bool isMethodInfo(const SchemaInfo &schema) {
@@ -163,12 +172,9 @@ const ValueCell *fieldOf(const OidValueInfo *t, int i) { return t && i < t->coun
 int addMethod(const EntryPoint &entry, MethodContext *ctx, ValueCell **argv, ResultArea *, ValueCell *) {
   const char *self = entry.reportName;
   if (isNil(argv[0])) return 0;
-  if (int st = requireArg(ctx, KYT_HERE(kFile), self, argv[1], "methodType")) return st;
   int32_t methodType = 0;
-  if (int st = methodTypeArg(ctx, self, argv[1], &methodType)) return st;
-  if (int st = requireArg(ctx, KYT_HERE(kFile), self, argv[2], "methodName")) return st;
-  const char *name = textOf(argv[2]);
-  if (int st = checkName(ctx, self, NameKind::Method, name)) return st;
+  const char *name = nullptr;
+  if (int st = methodArgs(ctx, self, argv, &methodType, &name)) return st;
   const ValueCell *description = argv[3];
   if (!isNil(description) && std::strlen(textOf(description)) > kDescriptionLimit)
     return report(ctx, KYT_HERE(kFile), msg::MethodDescriptionTooLong, self);
@@ -296,12 +302,9 @@ int removeMethod(const EntryPoint &entry, MethodContext *ctx, ValueCell **argv, 
 int replaceMethodSource(const EntryPoint &entry, MethodContext *ctx, ValueCell **argv, ResultArea *, ValueCell *) {
   const char *self = entry.reportName;
   if (isNil(argv[0])) return 0;
-  if (int st = requireArg(ctx, KYT_HERE(kFile), self, argv[1], "methodType")) return st;
   int32_t methodType = 0;
-  if (int st = methodTypeArg(ctx, self, argv[1], &methodType)) return st;
-  if (int st = requireArg(ctx, KYT_HERE(kFile), self, argv[2], "methodName")) return st;
-  const char *name = textOf(argv[2]);
-  if (int st = checkName(ctx, self, NameKind::Method, name)) return st;
+  const char *name = nullptr;
+  if (int st = methodArgs(ctx, self, argv, &methodType, &name)) return st;
   if (int st = requireArg(ctx, KYT_HERE(kFile), self, argv[3], "methodSource")) return st;
   if (int st = requireArg(ctx, KYT_HERE(kFile), self, argv[4], "langMode")) return st;
   const std::string_view mode = textOf(argv[4]);

@@ -13,11 +13,7 @@ using standin::ClassRecord;
 using standin::Handout;
 using standin::Resource;
 
-// The class an identifier names, not deleted; null otherwise.
-const ClassRecord *liveClass(const ValueCell *id) {
-  const ClassRecord *c = id ? standin::model().cls(*id) : nullptr;
-  return c && !c->deleted ? c : nullptr;
-}
+using standin::liveClass;
 
 struct ClassInfoHandout : Handout {
   ClassInfo info{};

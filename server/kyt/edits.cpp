@@ -20,11 +20,6 @@ using standin::SelectorScope;
 using standin::TypeDecl;
 using standin::Value;
 
-// The class an identifier names, not deleted; null otherwise.
-const ClassRecord *live(const ValueCell *id) {
-  const ClassRecord *c = id ? standin::model().cls(*id) : nullptr;
-  return c && !c->deleted ? c : nullptr;
-}
 
 // The class of the names, not deleted; null otherwise.
 const ClassRecord *named(const SchemaModel &m, const char *family, const char *className) {
@@ -105,6 +100,20 @@ int notOwn(const SchemaModel &m, const ClassRecord &c, const char *name, uint32_
   return m.inheritedFrom(c, name, kind) ? int{KYT_ST_INHERITED} : int{KYT_ST_NO_SELECTOR};
 }
 
+// Removes the class's own selector of that name and kind (an index key is kept).
+int removeOwn(const char *function, const ValueCell *classId, const char *name, uint32_t kind, bool (*isKind)(uint32_t)) {
+  if (int st = standin::enter(function)) return st;
+  const ClassRecord *c = standin::liveClass(classId);
+  if (!c) return KYT_ST_CLASS_UNKNOWN;
+  if (!name || !isKind(kind)) return KYT_ST_MALFORMED;
+  const SchemaModel &m = standin::model();
+  const int64_t place = m.own(*c, name, kind);
+  if (place < 0) return notOwn(m, *c, name, kind);
+  if (kind == KYT_SEL_INSTANCE_DATA && isIndexKey(m, *c, name)) return KYT_ST_KEEPS_VALUES;
+  standin::editModel().removeSelector(changing(*c), static_cast<size_t>(place));
+  return 0;
+}
+
 bool sameClass(const ValueCell &a, const ValueCell &b) { return a.family == b.family && a.payload.i == b.payload.i; }
 
 }  // namespace
@@ -113,7 +122,7 @@ extern "C" {
 
 int vql_OtlClAddProp(MethodContext *, const ValueCell *classId, const PropertyDef *def) {
   if (int st = standin::enter("vql_OtlClAddProp")) return st;
-  const ClassRecord *c = live(classId);
+  const ClassRecord *c = standin::liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   const uint32_t kind = def ? def->flags & KYT_SEL_KIND_MASK : 0;
   if (!def || !def->name || !isDataKind(kind)) return KYT_ST_MALFORMED;
@@ -136,22 +145,12 @@ int vql_OtlClAddProp(MethodContext *, const ValueCell *classId, const PropertyDe
 }
 
 int vql_OtlClRmvProp(MethodContext *, const ValueCell *classId, const char *name, int propType) {
-  if (int st = standin::enter("vql_OtlClRmvProp")) return st;
-  const ClassRecord *c = live(classId);
-  if (!c) return KYT_ST_CLASS_UNKNOWN;
-  const uint32_t kind = static_cast<uint32_t>(propType);
-  if (!name || !isDataKind(kind)) return KYT_ST_MALFORMED;
-  const SchemaModel &m = standin::model();
-  const int64_t place = m.own(*c, name, kind);
-  if (place < 0) return notOwn(m, *c, name, kind);
-  if (kind == KYT_SEL_INSTANCE_DATA && isIndexKey(m, *c, name)) return KYT_ST_KEEPS_VALUES;
-  standin::editModel().removeSelector(changing(*c), static_cast<size_t>(place));
-  return 0;
+  return removeOwn("vql_OtlClRmvProp", classId, name, static_cast<uint32_t>(propType), isDataKind);
 }
 
 int vql_OtlClSetDefault(MethodContext *, const ValueCell *classId, const char *name, const ValueCell *value, int) {
   if (int st = standin::enter("vql_OtlClSetDefault")) return st;
-  const ClassRecord *c = live(classId);
+  const ClassRecord *c = standin::liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   const ClassRecord *definer = nullptr;
   const Selector *s = dataItem(standin::model(), *c, name, SelectorScope::Kind, &definer);
@@ -167,7 +166,7 @@ namespace {
 // Sets or clears one mark of a data item: mode 4 sets, 5 clears.
 int mark(const char *function, const ValueCell *classId, const char *name, int mode, uint32_t bit) {
   if (int st = standin::enter(function)) return st;
-  const ClassRecord *c = live(classId);
+  const ClassRecord *c = standin::liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   if (mode != 4 && mode != 5) return KYT_ST_MALFORMED;
   const SchemaModel &m = standin::model();
@@ -193,7 +192,7 @@ int vql_OtlClSetUnique(MethodContext *, const ValueCell *classId, const char *na
 
 int vql_OtlClAddMethod(MethodContext *, const ValueCell *classId, const MethodDef *def) {
   if (int st = standin::enter("vql_OtlClAddMethod")) return st;
-  const ClassRecord *c = live(classId);
+  const ClassRecord *c = standin::liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   const uint32_t kind = def ? def->resultFlags & KYT_SEL_KIND_MASK : 0;
   if (!def || !def->methodName || !isMethodKind(kind)) return KYT_ST_MALFORMED;
@@ -222,22 +221,13 @@ int vql_OtlClAddMethod(MethodContext *, const ValueCell *classId, const MethodDe
 }
 
 int vql_OtlClRmvMethod(MethodContext *, const ValueCell *classId, const char *name, int methodType) {
-  if (int st = standin::enter("vql_OtlClRmvMethod")) return st;
-  const ClassRecord *c = live(classId);
-  if (!c) return KYT_ST_CLASS_UNKNOWN;
-  const uint32_t kind = static_cast<uint32_t>(methodType);
-  if (!name || !isMethodKind(kind)) return KYT_ST_MALFORMED;
-  const SchemaModel &m = standin::model();
-  const int64_t place = m.own(*c, name, kind);
-  if (place < 0) return notOwn(m, *c, name, kind);
-  standin::editModel().removeSelector(changing(*c), static_cast<size_t>(place));
-  return 0;
+  return removeOwn("vql_OtlClRmvMethod", classId, name, static_cast<uint32_t>(methodType), isMethodKind);
 }
 
 int vql_OtlPcDefProc(MethodContext *, const ValueCell *classId, const ProcRef *procedure, const char *source, int,
                      const char *language) {
   if (int st = standin::enter("vql_OtlPcDefProc")) return st;
-  const ClassRecord *c = live(classId);
+  const ClassRecord *c = standin::liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   if (!procedure) return KYT_ST_MALFORMED;
   bool seen = false;
@@ -252,7 +242,7 @@ int vql_OtlPcDefProc(MethodContext *, const ValueCell *classId, const ProcRef *p
 
 int vql_OtlClRmvTrigger(MethodContext *, const ValueCell *classId, const char *name) {
   if (int st = standin::enter("vql_OtlClRmvTrigger")) return st;
-  const ClassRecord *c = live(classId);
+  const ClassRecord *c = standin::liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   if (!name) return KYT_ST_MALFORMED;
   auto named = [&](const standin::Trigger &t) { return t.name == name; };
@@ -271,7 +261,7 @@ int vql_OtlClRmvTrigger(MethodContext *, const ValueCell *classId, const char *n
 
 int vql_OtlClCreateIndex(MethodContext *, const IndexDef *def) {
   if (int st = standin::enter("vql_OtlClCreateIndex")) return st;
-  const ClassRecord *c = def ? live(def->classId) : nullptr;
+  const ClassRecord *c = def ? standin::liveClass(def->classId) : nullptr;
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   if (!def->indexName || !def->keys) return KYT_ST_MALFORMED;
   const SchemaModel &m = standin::model();
@@ -296,7 +286,7 @@ int vql_OtlClCreateIndex(MethodContext *, const IndexDef *def) {
 
 int vql_OtlClDropIndex(MethodContext *, const ValueCell *classId, const char *name) {
   if (int st = standin::enter("vql_OtlClDropIndex")) return st;
-  const ClassRecord *c = live(classId);
+  const ClassRecord *c = standin::liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   auto named = [&](const standin::Index &i) { return name && i.name == name; };
   if (std::none_of(c->indexes.begin(), c->indexes.end(), named)) return KYT_ST_NO_INDEX;
@@ -307,7 +297,7 @@ int vql_OtlClDropIndex(MethodContext *, const ValueCell *classId, const char *na
 
 int vql_OtlClAddSuper(MethodContext *, const ValueCell *classId, const char *family, const char *className) {
   if (int st = standin::enter("vql_OtlClAddSuper")) return st;
-  const ClassRecord *c = live(classId);
+  const ClassRecord *c = standin::liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   const SchemaModel &m = standin::model();
   const ClassRecord *super = named(m, family, className);
@@ -327,7 +317,7 @@ int vql_OtlClAddSuper(MethodContext *, const ValueCell *classId, const char *fam
 
 int vql_OtlClRmvSuper(MethodContext *, const ValueCell *classId, const ValueCell *superId) {
   if (int st = standin::enter("vql_OtlClRmvSuper")) return st;
-  const ClassRecord *c = live(classId);
+  const ClassRecord *c = standin::liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   auto isIt = [&](const ValueCell &s) { return superId && sameClass(s, *superId); };
   if (std::none_of(c->supers.begin(), c->supers.end(), isIt)) return KYT_ST_NOT_SUPER;

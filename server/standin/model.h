@@ -55,6 +55,11 @@ struct MethodSlot {
 };
 MethodSlot &methodSlotState();
 
+// ---- classes ---------------------------------------------------------------------------------------
+
+// The class an identifier names in the world's model, not deleted; null otherwise.
+const ClassRecord *liveClass(const ValueCell *id);
+
 // ---- values and cells -----------------------------------------------------------------------------
 
 // The bytes a value of the class takes as a field or an element: 0 for texts and Decimals (whose

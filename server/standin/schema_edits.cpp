@@ -25,6 +25,11 @@ bool anyInstance(const SchemaModel &m, const ClassRecord &c, F f) {
 
 }  // namespace
 
+const ClassRecord *liveClass(const ValueCell *id) {
+  const ClassRecord *c = id ? model().cls(*id) : nullptr;
+  return c && !c->deleted ? c : nullptr;
+}
+
 bool SchemaModel::hasInstances(const ClassRecord &c) const {
   return anyInstance(*this, c, [](const Instance &, const ClassRecord &) { return true; });
 }

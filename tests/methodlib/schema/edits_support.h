@@ -35,6 +35,16 @@ inline std::string outcome(const kythost::CallResult &r) {
   return out;
 }
 
+// One call of a table: the receiver, the arguments as literals, the outcome and the
+// schema-change word after it.
+struct Case {
+  const char *what;
+  ValueCell receiver;
+  std::string args;
+  std::string outcome;
+  uint32_t schema;
+};
+
 class EditTest : public kyttest::StandIn {
  protected:
   void SetUp() override {
@@ -59,6 +69,17 @@ class EditTest : public kyttest::StandIn {
     std::vector<ValueCell> all{receiver};
     for (const ValueCell &c : cells(args)) all.push_back(c);
     return kyttest::call(std::string("VQL_MTD_COMPOSITE_C_") + method, all, {.faults = std::move(faults)});
+  }
+
+  // The cases in order on one model; no edit writes its result (NIL for a NIL receiver at most).
+  void run(const char *method, const std::vector<Case> &cases) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(method) + ": " + c.what);
+      const auto r = edit(method, c.receiver, c.args);
+      EXPECT_EQ(outcome(r), c.outcome);
+      EXPECT_EQ(r.schemaChangeFlags, c.schema);
+      EXPECT_TRUE(kythost::isUntouched(r.result) || r.result.classNumber == KYT_NIL);
+    }
   }
 
   const standin::ClassRecord &record(const ValueCell &c) { return *standin::model().cls(c); }

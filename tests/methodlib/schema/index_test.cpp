@@ -6,24 +6,10 @@ namespace {
 
 using edits::outcome;
 
-struct Case {
-  const char *what;
-  ValueCell receiver;
-  std::string args;
-  std::string outcome;
-  uint32_t schema;
-};
+using edits::Case;
 
 class Supers : public edits::EditTest {
  protected:
-  void run(const char *method, const std::vector<Case> &cases) {
-    for (const Case &c : cases) {
-      SCOPED_TRACE(std::string(method) + ": " + c.what);
-      const auto r = edit(method, c.receiver, c.args);
-      EXPECT_EQ(outcome(r), c.outcome);
-      EXPECT_EQ(r.schemaChangeFlags, c.schema);
-    }
-  }
   std::string supers(const ValueCell &c) {
     std::string out;
     for (const ValueCell &s : record(c).supers) out += (out.empty() ? "" : " ") + std::to_string(s.payload.i);

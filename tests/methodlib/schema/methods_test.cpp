@@ -6,13 +6,7 @@ namespace {
 
 using edits::outcome;
 
-struct Case {
-  const char *what;
-  ValueCell receiver;
-  std::string args;
-  std::string outcome;
-  uint32_t schema;
-};
+using edits::Case;
 
 // The result tuple of a String method, and a parameter n of Integer.
 const std::string kResult = R"({0, "systemCF", "String", NIL, FALSE, FALSE, NIL, NIL, NIL, NIL, NIL})";
@@ -23,14 +17,6 @@ std::string greet(const std::string &tuples) { return "80 \"greet\" NIL " + spec
 
 class Methods : public edits::EditTest {
  protected:
-  void run(const char *method, const std::vector<Case> &cases) {
-    for (const Case &c : cases) {
-      SCOPED_TRACE(std::string(method) + ": " + c.what);
-      const auto r = edit(method, c.receiver, c.args);
-      EXPECT_EQ(outcome(r), c.outcome);
-      EXPECT_EQ(r.schemaChangeFlags, c.schema);
-    }
-  }
   const standin::Procedure &procedureOf(const ValueCell &c, const char *name, uint32_t kind) {
     return *standin::model().procedure(own(c, name, kind)->procedure);
   }

@@ -10,25 +10,10 @@ namespace {
 using edits::outcome;
 using standin::Value;
 
-struct Case {
-  const char *what;
-  ValueCell receiver;
-  std::string args;
-  const char *outcome;
-  uint32_t schema;  // the schema-change word after the call
-};
+using edits::Case;
 
 class Props : public edits::EditTest {
  protected:
-  void run(const char *method, const std::vector<Case> &cases) {
-    for (const Case &c : cases) {
-      SCOPED_TRACE(std::string(method) + ": " + c.what);
-      const auto r = edit(method, c.receiver, c.args);
-      EXPECT_EQ(outcome(r), c.outcome);
-      EXPECT_EQ(r.schemaChangeFlags, c.schema);
-      EXPECT_TRUE(kythost::isUntouched(r.result) || r.result.classNumber == KYT_NIL);
-    }
-  }
   const Value &defaultOf(const ValueCell &c, const char *name) { return *own(c, name, KYT_SEL_INSTANCE_DATA)->defaultValue; }
 };
 

@@ -17,6 +17,7 @@ using standin::Resource;
 using standin::Value;
 
 ValueCell cls(uint16_t family, int32_t number) { return standin::classId(family, number); }
+constexpr uint32_t kCollection = KYT_SEL_COLLECTION;
 const ValueCell kPerson = cls(3, 1025), kStudent = cls(3, 1026), kManager = cls(3, 1027), kDept = cls(3, 1028);
 
 class Edits : public StandIn {
@@ -341,6 +342,75 @@ TEST_F(Edits, SuperclassesAddedAndRemovedRelayTheirInstances) {
   // Seen anew, the item does not bring back the value it had.
   ASSERT_EQ(vql_OtlClAddSuper(ctx(), &kDept, "fam", "Person"), 0);
   EXPECT_TRUE(valueOf(1030, "name").isNil());
+}
+
+// ---- the runtime's conversions of defaults ------------------------------------------------------------
+
+// One value into any number class, Real too; its bodies are the caller's.
+TEST_F(Edits, ConversionsOfOneValueIntoEachNumberClass) {
+  const struct {
+    ValueCell value;
+    const char *cls;
+    int precision, scale, status;
+    const char *shown;
+  } cases[] = {
+      {values().integer(3), "Real", 0, 0, 0, "194 3"},
+      {values().decimal("-1.25", 3, 2), "Real", 0, 0, 0, "194 -1.25"},
+      {values().real(2.5), "Integer", 0, 0, 0, "133 3"},
+      {values().real(-0.125), "Decimal", 10, 2, 0, "195 decimal(10,2) 00000000013d"},
+      {values().shortValue(-4), "Float", 0, 0, 0, "135 -4"},
+      {values().string("1"), "Real", 0, 0, KYTROV_NOT_A_NUMBER, ""},
+      {values().integer(1), "Date", 0, 0, KYTROV_NOT_CONVERTIBLE, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(kythost::render(c.value) + " into " + c.cls);
+    const int before = standin::counts().areaBlocks.at(KYT_RESULT_AREA_POOL);
+    ValueCell out = kythost::untouched();
+    ASSERT_EQ(vql_RvbConvert(ctx(), &c.value, "systemCF", c.cls, c.precision, c.scale, 0, &out), c.status);
+    if (c.status) continue;
+    EXPECT_EQ(std::to_string(out.classNumber) + " " + kythost::render(out), c.shown);
+    vql_OtlFreeOid(ctx(), &out);
+    EXPECT_EQ(standin::counts().areaBlocks.at(KYT_RESULT_AREA_POOL), before);
+  }
+  EXPECT_EQ(vql_RvbConvert(ctx(), &vql_NilOid, "nope", "Integer", 0, 0, 0, nullptr), KYTROV_NOT_CONVERTIBLE);
+}
+
+// With the collection flag, a collection's elements into a new collection of the kind the flags
+// name: a Set keeps each converted value once, an Array its size, a Decimal its type.
+TEST_F(Edits, ConversionsOfACollectionsElements) {
+  const ValueCell reals = values().collection(KYT_BAG, KYT_REAL, {values().real(1.5), values().real(2.5), values().real(1.5)});
+  struct Case {
+    const char *cls;
+    uint32_t flags;
+    int32_t arraySize;
+    const char *elements;
+  };
+  const Case cases[] = {
+      {"Integer", kCollection | KYT_SET, 0, "2 3"},
+      {"Integer", kCollection | KYT_BAG, 0, "2 3 2"},
+      {"Decimal", kCollection | KYT_ARRAY, 3, "decimal(4,1) 00015c decimal(4,1) 00025c decimal(4,1) 00015c"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.cls);
+    ValueCell out{};
+    ASSERT_EQ(vql_RvbConvert3(ctx(), &reals, "systemCF", c.cls, 4, 1, 0, &out, c.arraySize, c.flags, 1), 0);
+    std::string shown;
+    for (const ValueCell &e : values().elementsOf(out)) shown += (shown.empty() ? "" : " ") + kythost::render(e);
+    EXPECT_EQ(shown, c.elements);
+    uint32_t kind = 0;
+    int32_t count = 0;
+    ASSERT_EQ(vql_OtlStGetCollectionType(ctx(), &out, &kind, &count), 0);
+    EXPECT_EQ(kind, c.flags & KYT_COLLECTION_KIND_MASK);
+  }
+  // An element that does not convert makes no collection.
+  const ValueCell big = values().collection(KYT_SET, KYT_REAL, {values().real(1e40)});
+  const int collections = standin::collectionCount();
+  ValueCell out = kythost::untouched();
+  EXPECT_EQ(vql_RvbConvert3(ctx(), &big, "systemCF", "Float", 0, 0, 0, &out, 0, kCollection | KYT_SET, 1),
+            KYTROV_OUT_OF_RANGE);
+  EXPECT_EQ(standin::collectionCount(), collections);
+  // Without the flag a collection is no number.
+  EXPECT_EQ(vql_RvbConvert3(ctx(), &reals, "systemCF", "Integer", 0, 0, 0, &out, 0, 0, 1), KYTROV_NOT_A_NUMBER);
 }
 
 // ---- lookups and the class digest --------------------------------------------------------------------
