@@ -2,6 +2,7 @@
 // class tests and the lists of superclasses and subclasses (server/include/server/kyt.h).
 #include <server/kyt.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -97,6 +98,7 @@ int vql_OtlClIsSet(MethodContext *, const ValueCell *value) {
 
 int vql_OtlClIsBld(MethodContext *, const ValueCell *classId) {
   if (int st = standin::enter("vql_OtlClIsBld")) return st;
+  if (classId && std::memcmp(classId, &vql_ZeroOid, sizeof *classId) == 0) return 0;
   const ClassRecord *c = liveClass(classId);
   if (!c) return KYT_ST_CLASS_UNKNOWN;
   return c->built ? 1 : 0;
@@ -127,6 +129,36 @@ int vql_OtlClGetSubClasses(MethodContext *, const ValueCell *classId, OidListNod
   std::vector<const ClassRecord *> subs;
   for (const ClassRecord *s : standin::model().subclasses(*c))
     if (!s->deleted) subs.push_back(s);
+  *list = handOutList(subs);
+  return 0;
+}
+
+int vql_OtlClGetDirectSupers(MethodContext *, const ValueCell *classId, OidListNode **list) {
+  if (int st = standin::enter("vql_OtlClGetDirectSupers")) return st;
+  const ClassRecord *c = liveClass(classId);
+  if (!c) return KYT_ST_CLASS_UNKNOWN;
+  std::vector<const ClassRecord *> supers;
+  for (const ValueCell &s : c->supers)
+    if (const ClassRecord *super = liveClass(&s)) supers.push_back(super);
+  *list = handOutList(supers);
+  return 0;
+}
+
+int vql_OtlClGetDirectSubs(MethodContext *, const ValueCell *classId, OidListNode **list) {
+  if (int st = standin::enter("vql_OtlClGetDirectSubs")) return st;
+  const ClassRecord *c = liveClass(classId);
+  if (!c) return KYT_ST_CLASS_UNKNOWN;
+  std::vector<const ClassRecord *> subs;
+  for (const auto &[key, k] : standin::model().classes)
+    if (!k.deleted)
+      for (const ValueCell &s : k.supers)
+        if (s.family == c->family && s.payload.i == c->number) {
+          subs.push_back(&k);
+          break;
+        }
+  std::sort(subs.begin(), subs.end(), [](const ClassRecord *a, const ClassRecord *b) {
+    return standin::classKey(a->family, a->number) < standin::classKey(b->family, b->number);
+  });
   *list = handOutList(subs);
   return 0;
 }

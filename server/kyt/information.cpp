@@ -93,9 +93,8 @@ int vql_OtlStGenSetBySchema(MethodContext *, int, const SchemaInfo *schema, int,
       b.data(f.name[0] ? std::string(f.name) : "field" + std::to_string(i + 1), typeOf(f));
     }
   }
-  // The next serial whose low 16 bits are the class number.
-  standin::ObjectStore &store = standin::world().objects;
-  store.nextSerial = ((store.nextSerial + 0xFFFF) & ~0xFFFF) | number;
+  // Its cell carries the class number in the low 16 bits of its payload, as every collection of
+  // a tuple class does.
   standin::newCollection(KYT_BAG, standin::classId(KYT_SYSTEM_FAMILY, number), result);
   return 0;
 }

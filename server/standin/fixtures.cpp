@@ -79,6 +79,23 @@ void systemFamilies(SchemaModel &m) {
   }
   m.layout(*m.cls(KYT_SYSTEM_FAMILY, KYT_COMPOSITE));
 
+  // The property-information tuples: the fields of the property-adding method's arguments, and
+  // at level 1 the collection, tuple and defining-class fields after them.
+  {
+    using namespace types;
+    for (const int32_t number : {KYT_PROPERTY_INFO, KYT_PROPERTY_INFO2}) {
+      ClassBuilder b(m, KYT_SYSTEM_FAMILY, number);
+      b.data("propType", integer()).data("name", string()).data("CFName", string()).data("className", string())
+          .data("isClass", boolean()).data("isSet", boolean()).data("description", string())
+          .data("precision", integer()).data("scale", integer()).data("isMandatory", boolean())
+          .data("isUnique", boolean());
+      if (number == KYT_PROPERTY_INFO2)
+        b.data("elementNum", integer()).data("isTuple", boolean()).data("parameterizedCFName", string())
+            .data("parameterizedClassName", string()).data("definingCFName", string())
+            .data("definingClassName", string());
+    }
+  }
+
   // The work family: {2, 1, N} is the work copy of {1, 1, N}, inheriting all of it.
   Family &work = m.families[KYT_WORK_FAMILY];
   work.number = KYT_WORK_FAMILY;
@@ -196,6 +213,32 @@ void hr(SchemaModel &m) {
       .set("locale", Value::object(KYT_SYSTEM_FAMILY, KYT_LOCALE, 1025))
       .set("spot", Value::tuple(3, 1032, {Value::integer(1), Value::integer(2)}));
   s.instance(3, 1030);
+
+  // What the class texts meet: the type forms, reserved words and marks they write, defaults
+  // of every kind and a default whose class cannot be found.
+  s.cls(3, 1036, "Gadget").describe("odds and ends")
+      .data("when", time(0))
+      .data("stamp", timestamp(9))
+      .data("blob", bytes())
+      .data("slots", arrayOf(0, integer()))
+      .data("kinds", setOf(classObjects(of(3, 1025))))
+      .data("select", integer())
+      .data("spare", integer())
+      .data("origin", tupleOf(3, 1032)).byDefault(Value::tuple(3, 1032, {Value::integer(0), Value::integer(0)}))
+      .data("site", named("hr", "Nowhere")).byDefault(Value::integer(1))
+      .data("amount", decimal(12, 0))
+      .method(0x40, "new", of(3, 1036))
+      .method(0x50, "new", voidType())
+      .method(0x50, "pick", setOf(integer()),
+              {{"end", setOf(integer()), Value::collection(KYT_SET, classId(1, KYT_INTEGER), {Value::integer(1), Value::integer(2)})},
+               {"size", integer(), {}}})
+      .note("picks some")
+      .method(0xF0, "walk", integer())
+      .method(0x60, "total", integer())
+      .method(0x50, "cursor", iteratorOf(integer()))
+      .index("trio", {"when", "stamp", "blob"});
+  // A mark without a stored default.
+  m.cls(3, 1036)->selectors[6].type.flags |= KYT_SEL_HAS_DEFAULT;
 
   m.sessionUser = "ann";
   m.currentLongTransaction = "lt1";

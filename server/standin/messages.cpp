@@ -18,6 +18,7 @@ const Message messages[] = {
 #include "messages_objects.inc"
 #include "messages_dates.inc"
 #include "messages_schema.inc"
+#include "messages_classtext.inc"
 #include "messages_sorts.inc"
 #include "messages_system.inc"
 #include "messages_edits.inc"

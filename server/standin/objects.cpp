@@ -118,7 +118,16 @@ StoredCollection *findCollection(const ValueCell &cell) {
 
 StoredCollection &newCollection(uint32_t kind, const ValueCell &elementClass, ValueCell *cell) {
   ObjectStore &store = world().objects;
-  const int32_t serial = store.nextSerial++;
+  int32_t serial = store.nextSerial;
+  // A collection of tuples carries their class number in the low 16 bits of its cell's payload,
+  // where the library takes the class of the tuples it makes for it.
+  if (elementClass.payload.i > 0 && elementClass.payload.i <= 0xFFFF &&
+      model().isTupleClass(elementClass.family, elementClass.payload.i)) {
+    const int32_t number = elementClass.payload.i;
+    serial = (serial & ~0xFFFF) | number;
+    if (serial < store.nextSerial) serial += 0x10000;
+  }
+  store.nextSerial = serial + 1;
   StoredCollection &c = store.collections.add(serial);
   c.kind = kind & KYT_COLLECTION_KIND_MASK;
   c.elementClass = elementClass;

@@ -462,6 +462,10 @@ TypeDecl arrayOf(int32_t size, TypeDecl element) {
   return collectionOf(KYT_ARRAY, std::move(element));
 }
 TypeDecl listOf(TypeDecl element) { return collectionOf(KYT_LIST, std::move(element)); }
+TypeDecl iteratorOf(TypeDecl element) {
+  element.flags |= KYT_SEL_ITERATOR;
+  return element;
+}
 TypeDecl classObjects(TypeDecl element) {
   element.flags |= KYT_SEL_CLASS_OBJECT;
   return element;

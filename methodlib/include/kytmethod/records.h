@@ -327,6 +327,24 @@ enum ParamItem {
   KYT_PARAM_ITEMS
 };
 
+// The items of a procedure object (vql_OtlPcGetProcIns) that the library reads, counting from 0.
+enum ProcItem {
+  KYT_PROC_LANGUAGE = 2,         // String; NIL when absent
+  KYT_PROC_RESULT_FAMILY = 3,    // String
+  KYT_PROC_RESULT_CLASS = 4,     // String
+  KYT_PROC_RESULT_DECLARED = 5,  // a class cell; NIL when absent
+  KYT_PROC_RESULT_FLAGS = 6,     // SelectorFlags
+  KYT_PROC_RESULT_TYPE = 7,      // the four type bytes, in the payload word
+  KYT_PROC_SOURCE = 8,           // String; NIL when absent
+  KYT_PROC_TRIGGER_FLAGS = 10,   // a trigger's flag word
+  KYT_PROC_RESULT_ARRAY_SIZE = 11,
+  KYT_PROC_PROPERTIES = 12,      // a trigger's property names, a multi-valued item held inline
+  KYT_PROC_DESCRIPTION = 13,     // String or NIL
+  KYT_PROC_PARAMETERS = 14,      // the ParamNode chain; NIL without parameters
+  KYT_PROC_RESULT_LENGTH = 15,   // Integer; NIL when absent
+  KYT_PROC_ITEMS = 16
+};
+
 // ---- schema edits: what the library hands the object table (it copies what it keeps) ----------
 
 // A property to add (vql_OtlClAddProp).

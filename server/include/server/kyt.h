@@ -41,7 +41,8 @@ enum KytCollectionStatus {
 //
 // Stand-in behaviour, where the server's is not known:
 // - A collection cell is {element family, 0x7C00 + kind number (Bag 0, Set 1, Array 2, List 3),
-//   0, serial number}. Elements are copies owned by the server; an element handed back is a new
+//   0, serial number}; the serial of a collection of a tuple class has the class number in its
+//   low 16 bits. Elements are copies owned by the server; an element handed back is a new
 //   copy (below), never a pointer into the server's storage.
 // - Elements of the collection's element class only (any class object for a collection made with
 //   element flags 0x8000; instances of subclasses and generic tuples as the schema functions
@@ -303,6 +304,46 @@ int vql_OtlClGetSubClasses(MethodContext *ctx, const ValueCell *classId, OidList
 int vql_OtlFreeOidList(MethodContext *ctx, OidListNode *list);
 // The record of the family named by its identifier (or alias); 1184335 for none.
 int vql_OtlCFGetName(MethodContext *ctx, const char *family, ClassFamilyRecord *record);
+
+// ---- what the class texts and the introspection read of the model ---------------------------------
+//
+// Stand-in behaviour, where the server's is not known:
+// - vql_OtlClIsBld of the all-zero identifier answers 0 (a class named by nothing is not built).
+// - The direct superclasses come in the order the class names them; the direct subclasses by
+//   class number. An empty list is a null pointer.
+// - A procedure object is the value information of 16 items (ProcItem in records.h): the
+//   language ("merl", "c" or "c++"), the result's family and class names, class (NIL when its
+//   names name no class), flags, type bytes, array size and length (NIL when none was given),
+//   the source (NIL when none is stored), a trigger's flag word and property list (a multi-valued
+//   item held inline), the description, and the parameter chain (NIL without parameters), each
+//   parameter's value information laid out as ParamItem says. The procedure object owns all of
+//   it: a collection default is a collection of the world that the library may delete after
+//   printing it, and whatever is left goes with the object (vql_OtlFreeOidvalinfo). 1183815 for a
+//   procedure of no method or trigger that the defining class sees.
+// - vql_OtlClGetDefault finds the instance data item of that name that the class defines or
+//   inherits; 1183858 when it has no stored default. The default comes as a value read from an
+//   instance comes (a collection as a temporary copy that the reader deletes).
+// - vql_OtlClRefSlctrComment finds the selector of that name whose kind is flags & 0xF0 among
+//   those the class sees; its description comes as a result-pool text, none as a null pointer.
+// - The index names of a class are its own indexes in the order they were made; each node and
+//   each name is a result-pool block. The properties of one index come in key order, the nodes
+//   in one block and each name in a block of its own; 1184044 for no index of that name.
+enum KytReaderStatus {
+  KYT_ST_NO_DEFAULT = 1183858,  // the data item has no stored default
+  KYT_ST_NO_SUCH_INDEX = 1184044  // the class has no index of that name
+};
+
+int vql_OtlClGetDirectSupers(MethodContext *ctx, const ValueCell *classId, OidListNode **list);
+int vql_OtlClGetDirectSubs(MethodContext *ctx, const ValueCell *classId, OidListNode **list);
+int vql_OtlPcGetProcIns(MethodContext *ctx, const ValueCell *definingClass, const ProcRef *procedure,
+                        OidValueInfo **procedureObject);
+int vql_OtlClGetDefault(MethodContext *ctx, const ValueCell *definingClass, const char *name, int zero,
+                        ValueCell *value);
+int vql_OtlClRefSlctrComment(MethodContext *ctx, const ValueCell *definingClass, const char *name,
+                             uint32_t flags, char **text);
+int vql_OtlClGetAllIndexName(MethodContext *ctx, const ValueCell *classId, NAMELIST **names);
+int vql_OtlClGetSlctrFromIndex(MethodContext *ctx, const ValueCell *classId, const char *indexName,
+                               NAMELIST **names);
 
 int vql_OtlClGetSelector(MethodContext *ctx, const ValueCell *classId, const char *name,
                          const ValueCell *scope, int kind, int switch1, int switch2,

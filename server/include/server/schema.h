@@ -364,6 +364,7 @@ TypeDecl bagOf(TypeDecl element);
 TypeDecl setOf(TypeDecl element);
 TypeDecl arrayOf(int32_t size, TypeDecl element);
 TypeDecl listOf(TypeDecl element);
+TypeDecl iteratorOf(TypeDecl element);
 TypeDecl classObjects(TypeDecl element);
 }  // namespace types
 

@@ -110,6 +110,7 @@ TEST_F(Schema, ClassTestsAnswerOneOrZero) {
       {cls(3, 1025), 1, 0}, {cls(3, 1029), 0, 0}, {cls(3, 1032), 1, 1}, {cls(1, KYT_TUPLE), 1, 1},
       {cls(1, KYT_PROPERTY_INFO), 1, 1}, {cls(1, KYT_INTEGER), 1, 0}, {cls(2, KYT_LOCALE), 1, 0},
       {cls(3, 4000), KYT_ST_CLASS_UNKNOWN, KYT_ST_CLASS_UNKNOWN},
+      {ValueCell{}, 0, KYT_ST_CLASS_UNKNOWN},  // a class named by nothing is not built
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(idText(c.id));
@@ -128,7 +129,7 @@ TEST_F(Schema, SuperclassesNearestFirstSubclassesDepthFirstByNumber) {
   const Case cases[] = {
       {cls(3, 1026), "1025 4", ""},
       {cls(3, 1025), "4", "1026 1027"},
-      {cls(3, 4), "", "1025 1026 1027 1028 1029 1030 1034"},
+      {cls(3, 4), "", "1025 1026 1027 1028 1029 1030 1034 1036"},
       {cls(4, 4), "", "1025"},
       {cls(3, 1032), "", ""},
       {cls(2, KYT_LOCALE), "24 4", ""},
