@@ -26,5 +26,7 @@ echo "== examples/sessions.kyt"
 "$bin/kythost" examples/sessions.kyt
 echo "== examples/schema.kyt"
 "$bin/kythost" examples/schema.kyt
+echo "== examples/classes.kyt"
+"$bin/kythost" examples/classes.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

@@ -68,4 +68,11 @@ int handleFILE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, 
 // The class methods of Composite that edit the schema (schema/edits*.cpp).
 int handleSCHEMAEDIT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
+// The class-definition text, the class introspection, the index listing and the instance
+// texts of Composite (schema/classtext.cpp, classinfo.cpp, indexes.cpp, composite_print.cpp).
+int handleCLASSTEXT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleCLASSINFO(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleINDEXES(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleCOMPOSITEPRINT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+
 }  // namespace kyt

@@ -24,9 +24,53 @@ constexpr Escape kEscapes[] = {{'\a', 'a'}, {'\b', 'b'}, {'\t', 't'}, {'\n', 'n'
                                {'\f', 'f'}, {'\r', 'r'}, {'"', '"'},  {'\\', '\\'}};
 }  // namespace
 
+Sink::Sink(char *text, Pieces) : buffer_(text), length_(std::strlen(text)), pieces_(true) {}
+
+bool Sink::add(const char *s, const char *separator, int reserve) {
+  const size_t n = std::strlen(s), m = std::strlen(separator);
+  if (stream_) {
+    if (m) SIputrec(separator, stream_);
+    SIputrec(s, stream_);
+    return true;
+  }
+  if (cut_) return false;
+  if (!pieces_) {
+    piece(separator, m);
+    piece(s, n);
+    return !cut_;
+  }
+  if (n + m == 0) return true;
+  // After a piece that took the room of its reserve, whatever comes is left out.
+  if (full_) {
+    cut_ = true;
+    return false;
+  }
+  // The guard's arithmetic, signed: the limit less what is there, the separator and the reserve.
+  const long room = static_cast<long>(KYT_STRING_LIMIT) - static_cast<long>(length_) - static_cast<long>(m);
+  if (static_cast<long>(n) > room) {
+    cut_ = true;
+    return false;
+  }
+  full_ = static_cast<long>(n) > room - reserve;
+  std::memcpy(buffer_ + length_, separator, m);
+  std::memcpy(buffer_ + length_ + m, s, n);
+  length_ += m + n;
+  buffer_[length_] = '\0';
+  return true;
+}
+
+void Sink::resync() {
+  if (pieces_) length_ += std::strlen(buffer_ + length_);
+}
+
 void Sink::put(char c) {
   if (stream_) {
     std::putc(c, stream_);
+    return;
+  }
+  if (pieces_) {
+    const char one[2] = {c, '\0'};
+    add(one);
     return;
   }
   if (cut_ || length_ + 1 >= capacity_) {
@@ -42,12 +86,27 @@ void Sink::text(const char *s) {
     SIputrec(s, stream_);
     return;
   }
+  if (pieces_) {
+    add(s);
+    return;
+  }
   while (*s && !cut_) put(*s++);
 }
 
 void Sink::piece(const char *s, size_t n) {
   if (stream_) {
     std::fwrite(s, 1, n, stream_);
+    return;
+  }
+  if (pieces_) {
+    if (n == 0) return;
+    if (cut_ || full_ || length_ + n > KYT_STRING_LIMIT) {
+      cut_ = true;
+      return;
+    }
+    std::memcpy(buffer_ + length_, s, n);
+    length_ += n;
+    buffer_[length_] = '\0';
     return;
   }
   if (cut_ || length_ + n >= capacity_) {

@@ -153,8 +153,8 @@ KYT_EXPORT int printClass(MethodContext *ctx, const ValueCell *classCell, const 
   char text[kStreamPiece];
   print::Sink piece(text, sizeof text);
   if (int st = classText(ctx, classCell, info, piece)) {
-    // The report starts on a line of its own.
-    print::Sink(stdout).put('\n');
+    // The report starts on a line of its own, when the text goes where the reports do.
+    if (stream == stdout) print::Sink(stdout).put('\n');
     return report(ctx, KYT_HERE(kFile), st, "printClass");
   }
   print::Sink(stream).text(text);

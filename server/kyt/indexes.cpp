@@ -54,7 +54,7 @@ int vql_OtlClGetSlctrFromIndex(MethodContext *, const ValueCell *classId, const 
     *names = nodes;
     return 0;
   }
-  return KYT_ST_NO_SUCH_INDEX;
+  return KYT_ST_NO_INDEX;
 }
 
 }  // extern "C"

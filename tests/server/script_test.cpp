@@ -96,7 +96,8 @@ TEST_F(Script, AKeptResultIsPassedOn) {
 // The example scripts that the demo runs: every line reads, and every call keeps the rules.
 TEST_F(Script, TheExamplesRunCleanly) {
   for (const char *name : {"tour.kyt", "strings.kyt", "dates.kyt", "numbers.kyt", "instances.kyt", "odbc.kyt",
-                           "sessions.kyt", "schema.kyt"}) {
+                           "sessions.kyt", "schema.kyt",
+                           "classes.kyt"}) {
     SCOPED_TRACE(name);
     std::ifstream file(std::string(KYT_EXAMPLES_DIR) + "/" + name);
     ASSERT_TRUE(file) << "no such example";

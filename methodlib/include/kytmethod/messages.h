@@ -41,6 +41,7 @@ namespace kyt {
 namespace file {
 inline constexpr int Checks = 4;
 inline constexpr int ClassText = 5;
+inline constexpr int ClassIntrospection = 6;
 inline constexpr int SchemaEdits = 7;
 inline constexpr int CompositeSort = 8;
 inline constexpr int FileErrors = 10;

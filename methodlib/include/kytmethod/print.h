@@ -240,23 +240,42 @@ inline FileRecord *fileRecord(const ValueCell *file) {
 
 // ---- text -------------------------------------------------------------------------------------
 
-// Where a text goes: a stream, written as it comes, or a bounded buffer that keeps a
-// terminating zero and marks the text cut once it is full.
+// Where a text goes: a stream, written as it comes; a bounded buffer that keeps a terminating
+// zero and marks the text cut once it is full; or a print-to-string text in pieces.
+//
+// Piece mode keeps a text of at most 65,535 characters in a buffer of at least 65,536 bytes
+// that may hold text already, and lets every piece in whole or not at all, as the guard
+// vql_StringEndCheck does, but by the length it keeps instead of counting the text anew, so
+// that a text costs its length. The first piece that does not fit ends the text, which is then
+// marked cut. A piece that fits only in the room of its reserve still goes in and ends the text
+// too: it is marked cut once a piece comes after it, and stays whole when it was the last. put,
+// text and piece are pieces there, each with reserve 0.
 class Sink {
  public:
+  struct Pieces {};
   explicit Sink(FILE *stream) : stream_(stream) {}
   Sink(char *buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) {
     if (capacity_) buffer_[0] = '\0';
   }
+  Sink(char *text, Pieces);
   void put(char c);
   void text(const char *s);
   // Whether n more characters fit; a stream has room for any.
-  bool room(size_t n) const { return stream_ || length_ + n < capacity_; }
+  bool room(size_t n) const {
+    return stream_ || (pieces_ ? length_ + n <= KYT_STRING_LIMIT : length_ + n < capacity_);
+  }
   void markCut() { cut_ = true; }
   // All n characters, or none: a piece that does not fit marks the text cut.
   void piece(const char *s, size_t n);
+  // separator, then s, as one piece kept within the limit less reserve (piece mode; elsewhere
+  // the reserve is not read). False when it was left out: the text is cut.
+  bool add(const char *s, const char *separator = "", int reserve = 0);
+  // Piece mode: takes in what a writer of its own appended to the text behind the sink.
+  void resync();
   bool cut() const { return cut_; }
   size_t length() const { return length_; }
+  bool toStream() const { return stream_ != nullptr; }
+  FILE *stream() const { return stream_; }
 
  private:
   FILE *stream_ = nullptr;
@@ -264,6 +283,8 @@ class Sink {
   size_t capacity_ = 0;
   size_t length_ = 0;
   bool cut_ = false;
+  bool pieces_ = false;
+  bool full_ = false;  // piece mode: the room of a reserve was taken
 };
 
 // A String in double quotes with its escapes: \a \b \t \n \v \f \r \" \\, other characters

@@ -329,8 +329,7 @@ int vql_OtlCFGetName(MethodContext *ctx, const char *family, ClassFamilyRecord *
 //   each name is a result-pool block. The properties of one index come in key order, the nodes
 //   in one block and each name in a block of its own; 1184044 for no index of that name.
 enum KytReaderStatus {
-  KYT_ST_NO_DEFAULT = 1183858,  // the data item has no stored default
-  KYT_ST_NO_SUCH_INDEX = 1184044  // the class has no index of that name
+  KYT_ST_NO_DEFAULT = 1183858  // the data item has no stored default
 };
 
 int vql_OtlClGetDirectSupers(MethodContext *ctx, const ValueCell *classId, OidListNode **list);

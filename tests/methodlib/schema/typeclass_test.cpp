@@ -191,8 +191,12 @@ TEST_F(TypeClass, AClassReferenceThatCannotBeWrittenIsReported) {
   auto r = kyttest::scope([&](MethodContext *ctx) { return KYT_EXPORTED(printClass)(ctx, &cell, &info, out.get()); });
   EXPECT_EQ(r.status, KYT_ST_NO_FAMILY);
   EXPECT_EQ(kyttest::describedWithoutSites(r), (std::vector<std::string>{"E 1184335 no class family of that name [printClass]"}));
-  EXPECT_EQ(r.output, "\n");  // the report starts on a line of its own
+  EXPECT_EQ(r.output, "") << "a text to a file leaves standard output alone";
   EXPECT_EQ(out.text(), "");
+  // On standard output, where the report goes too, it starts on a line of its own.
+  r = kyttest::scope([&](MethodContext *ctx) { return KYT_EXPORTED(printClass)(ctx, &cell, &info, stdout); });
+  EXPECT_EQ(r.status, KYT_ST_NO_FAMILY);
+  EXPECT_EQ(r.output, "\n");
   std::strcpy(dst(), "[");
   r = kyttest::scope([&](MethodContext *ctx) { return KYT_EXPORTED(printToStringClass)(ctx, &cell, &info, dst()); });
   EXPECT_EQ(kyttest::describedWithoutSites(r), (std::vector<std::string>{"E 1184335 no class family of that name [printToStringClass]"}));

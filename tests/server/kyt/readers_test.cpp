@@ -228,7 +228,7 @@ TEST_F(Readers, IndexNamesAndTheirKeys) {
   // The nodes one block, the names apart.
   for (NAMELIST *n = list; n; n = n->next) freeBlock(n->name);
   freeBlock(list);
-  EXPECT_EQ(vql_OtlClGetSlctrFromIndex(ctx(), &person, "idx9", &list), KYT_ST_NO_SUCH_INDEX);
+  EXPECT_EQ(vql_OtlClGetSlctrFromIndex(ctx(), &person, "idx9", &list), KYT_ST_NO_INDEX);
   ASSERT_EQ(vql_OtlClGetAllIndexName(ctx(), &manager, &list), 0);
   EXPECT_EQ(list, nullptr) << "the indexes of a superclass are its own";
   const ValueCell unknown = cls(3, 1999);
