@@ -8,6 +8,7 @@
 
 #include "../standin/internal.h"
 #include "../standin/model.h"
+#include "sorting.h"
 
 namespace {
 
@@ -682,8 +683,11 @@ int32_t numericKeyWidth(int32_t elementClass) {
 }  // namespace
 
 int vql_OtlStSort(MethodContext *, int, const ValueCell *collection, ValueCell keyClass,
-                  int32_t keyWidth, int32_t, int32_t order, int, ValueCell *result) {
+                  int32_t keyWidth, int32_t keyPosition, int32_t order, int, ValueCell *result) {
   if (int st = standin::enter("vql_OtlStSort")) return st;
+  if (const StoredCollection *tuples = collectionAt(collection);
+      tuples && standin::model().isTupleClass(tuples->elementClass.family, tuples->elementClass.payload.i))
+    return standin::sortTuplesByFields(*tuples, {{keyPosition, keyClass, order}}, result);
   const int32_t width = numericKeyWidth(keyClass.payload.i);
   if (width >= 0 && keyWidth != width)
     standin::noteMisuse("vql_OtlStSort: key width " + std::to_string(keyWidth) + " for class " +

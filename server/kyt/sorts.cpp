@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../standin/model.h"
+#include "sorting.h"
 
 namespace {
 
@@ -53,10 +54,18 @@ int compareKeys(const StoredElement &a, const StoredElement &b) {
   return standin::compareElements(a, b);
 }
 
-// Sorts the collection's elements by their keys (one row of keys per element) into a new
-// collection of the same kind.
-int sortInto(const StoredCollection &c, const std::vector<std::vector<OwnedElement>> &keys,
-             const std::vector<int32_t> &orders, ValueCell *result) {
+void *resultBlock(size_t size) {
+  void *p = standin::giveBlock(KYT_RESULT_AREA_POOL, static_cast<int32_t>(size));
+  std::memset(p, 0, size + 1);
+  return p;
+}
+
+}  // namespace
+
+namespace standin {
+
+int sortByKeys(const StoredCollection &c, const std::vector<std::vector<OwnedElement>> &keys,
+               const std::vector<int32_t> &orders, ValueCell *result) {
   std::vector<uint32_t> order(c.elements.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
@@ -80,13 +89,7 @@ int sortInto(const StoredCollection &c, const std::vector<std::vector<OwnedEleme
   return 0;
 }
 
-void *resultBlock(size_t size) {
-  void *p = standin::giveBlock(KYT_RESULT_AREA_POOL, static_cast<int32_t>(size));
-  std::memset(p, 0, size + 1);
-  return p;
-}
-
-}  // namespace
+}  // namespace standin
 
 extern "C" {
 
@@ -123,7 +126,7 @@ int vql_OtlStOidSort(MethodContext *, int, const ValueCell *collection, ValueCel
   std::vector<std::vector<OwnedElement>> rows(c->elements.size(), std::vector<OwnedElement>(1));
   for (size_t i = 0; i < c->elements.size(); ++i)
     if (int st = keyOf(*keys, c->elements[i].cell, &rows[i][0])) return st;
-  return sortInto(*c, rows, {order}, result);
+  return standin::sortByKeys(*c, rows, {order}, result);
 }
 
 int vql_OtlStGetMuSokeyinfo(MethodContext *, int32_t keyCount, int32_t classCount, MultiSortKeyInfo **keys) {
@@ -173,7 +176,7 @@ int vql_OtlStMultiOidSort(MethodContext *, int, const ValueCell *collection, Mul
   for (size_t i = 0; i < c->elements.size(); ++i)
     for (int32_t k = 0; k < keys->keyCount; ++k)
       if (int st = keyOf(keys->keys[k].classes, c->elements[i].cell, &rows[i][static_cast<size_t>(k)])) return st;
-  return sortInto(*c, rows, orders, result);
+  return standin::sortByKeys(*c, rows, orders, result);
 }
 
 }  // extern "C"

@@ -66,6 +66,11 @@ int vql_RovwCheckMethodWord(MethodContext *, const char *name) {
   return isWord(standin::model().methodWords, name) ? 1 : 0;
 }
 
+int32_t vql_RovwGetMaxVpsize(MethodContext *) {
+  if (int st = standin::enter("vql_RovwGetMaxVpsize")) return st;
+  return KYT_BYTES_LIMIT;
+}
+
 const ValueCell *vql_RovvGenTupleClass(MethodContext *, const ColumnDesc *columns, int) {
   if (standin::enter("vql_RovvGenTupleClass")) return nullptr;
   static ValueCell answer;

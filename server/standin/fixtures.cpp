@@ -121,13 +121,14 @@ void systemFamilies(SchemaModel &m) {
   m.methodWords = {"end", "new", "self", "super"};
 }
 
-// Trigger flag words: level, timing, event, scope, granularity, language.
+// Trigger flag words: level, timing, event, scope, granularity, language, the further mode.
 constexpr uint32_t kInstanceLevel = 0x800000, kClassLevel = 0x1000000;
 constexpr uint32_t kBefore = 0x100, kAfter = 0x200;
 constexpr uint32_t kOnNew = 1, kOnUpdate = 3;
 constexpr uint32_t kScopeInstance = 0x20000, kNamesProperties = 0x8000000;
 constexpr uint32_t kForEachInstance = 0x800, kForEachStatement = 0x1000;
-constexpr uint32_t kMerl = 48, kC = 16;
+constexpr uint32_t kMerl = 48, kCpp = 32;
+constexpr uint32_t kModeFirst = 0x4000;
 
 // The shared fixture: a personnel schema in family 3 "fam" (alias "hr") and a ledger in family 4.
 void hr(SchemaModel &m) {
@@ -152,15 +153,15 @@ void hr(SchemaModel &m) {
       .data("lucky", setOf(integer()))
       .byDefault(Value::collection(KYT_SET, classId(1, KYT_INTEGER), {Value::integer(3), Value::integer(7)}))
       .classData("count", integer(), Value::integer(5))
-      .method(0x40, "make", of(3, 1025))
+      .method(0x40, "make", of(3, 1025)).label(2)
       .method(0x50, "rename", voidType(),
               {{"newName", string(40), {}}, {"force", boolean(), Value::boolean(true)}},
-              "self.name := newName;")
+              "self.name := newName;").label(3)
       .index("idx1", {"name", "age"})
       .index("idx2", {"age"})
-      .trigger("t", kInstanceLevel | kBefore | kOnNew | kForEachInstance | kMerl, {}, "return;")
-      .trigger("u", kInstanceLevel | kAfter | kOnUpdate | kScopeInstance | kNamesProperties | kForEachStatement | kC,
-               {"name", "age"}, {}, "c");
+      .trigger("t", kInstanceLevel | kBefore | kOnNew | kForEachInstance | kMerl | kModeFirst, {}, "s")
+      .trigger("u", kClassLevel | kAfter | kOnUpdate | kScopeInstance | kNamesProperties | kForEachStatement | kCpp,
+               {"a", "b"}, "s", "c++", "audit");
   s.tupleClass(3, 1031, "Addr").size(2).data("no", integer()).data("zip", integer());
   s.tupleClass(3, 1032, "Point").size(2).data("x", integer()).data("y", integer());
   s.cls(3, 1026, "Student").super(3, 1025)

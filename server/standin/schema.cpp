@@ -615,14 +615,21 @@ ClassBuilder &ClassBuilder::index(std::string name, std::vector<std::string> pro
   return *this;
 }
 
+ClassBuilder &ClassBuilder::label(int32_t label) {
+  m_.procedures.at(lastOf(record(), last_).procedure).label = label;
+  return *this;
+}
+
 ClassBuilder &ClassBuilder::trigger(std::string name, uint32_t flags, std::vector<std::string> properties,
-                                    std::optional<std::string> source, std::string language) {
+                                    std::optional<std::string> source, std::string language,
+                                    std::optional<std::string> description) {
   Procedure p;
   p.result = signatureType(m_, types::voidType());
   p.triggerFlags = flags;
   p.triggerProperties = std::move(properties);
   p.source = std::move(source);
   p.language = std::move(language);
+  p.description = std::move(description);
   const int32_t number = Schema(m_).procedure(std::move(p));
   record().triggers.push_back({std::move(name), number});
   return *this;

@@ -302,6 +302,15 @@ typedef struct NAMELIST {
   char *name;
 } NAMELIST;
 
+// One trigger of a class (vql_OtlClGetAllTriggers, vql_OtlClGetOwnTriggers): each node one
+// result-pool block, its property-list text inside it.
+typedef struct TriggerNode {
+  struct TriggerNode *next;
+  char name[KYT_NAME_FIELD];
+  ProcRef procedure;   // the trigger's procedure object
+  char *properties;    // the names of the properties it watches, as one text
+} TriggerNode;
+
 // One parameter of a method, as its value information.
 typedef struct ParamNode {
   struct ParamNode *next;

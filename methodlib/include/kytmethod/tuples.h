@@ -41,6 +41,23 @@ int vql_RovINfTupleSetPrint(MethodContext *ctx, ValueCell *collection, const Val
 int vql_RovINfPrintToStringTuple(MethodContext *ctx, const ValueCell *tuple, ResultArea *area,
                                  ValueCell *result, char *dst, int append);
 
+// The text of a collection of tuples as a String result: kindWord, "{", each element after
+// "\n  " (the first) or ",\n  " ("NIL" or its tuple text), "\n}"; "EMPTY" for EMPTY and a
+// collection without elements, NIL for NIL. A multi-valued field converted on the way is deleted
+// once written. 0, -1 (the text was cut at 65,535 characters, with warning 1205256) or the
+// reported code; a failing call makes no result.
+int vql_RovINfPrintToStringSetTuple(MethodContext *ctx, ValueCell *collection, ResultArea *area,
+                                    ValueCell *result, const char *kindWord);
+
+// A new collection of the receiver's kind with its tuples sorted by the field named dataItem
+// (order 1 ascending, 2 descending); NIL and EMPTY give themselves, a collection without
+// elements EMPTY. 0 or the reported code.
+int vql_RovINfTupleSetSort(MethodContext *ctx, ValueCell *collection, ValueCell *dataItem,
+                           ValueCell *order, ValueCell *result);
+// The same by the pairs (propNameN, orderN) of argv after the receiver, up to thirty or the
+// vector's end (a null entry); a pair whose name is NIL is left out.
+int vql_RovINfTupleSetMultiSort(MethodContext *ctx, ValueCell **argv, ValueCell *result);
+
 #ifdef __cplusplus
 }
 #endif

@@ -147,9 +147,10 @@ int vql_OtlStGet(MethodContext *ctx, const ValueCell *collection, ResultArea *ar
                  int direction, int value);
 int vql_OtlStCheckEoi(MethodContext *ctx, const ValueCell *collection, int step);
 
-// A sorted copy. keyClass {1, 1, element class}; order 1 ascending, 2 descending. Stand-in: the
-// key position is not read; a numeric key width other than Short 2, Integer 4, Float 4, Real 8
-// and Decimal 0 is noted as misuse, and the copy is made all the same.
+// A sorted copy. keyClass {1, 1, element class}; order 1 ascending, 2 descending. Stand-in: of a
+// collection of scalars the key position is not read, and a numeric key width other than Short
+// 2, Integer 4, Float 4, Real 8 and Decimal 0 is noted as misuse (the copy is made all the same);
+// a collection of tuples is sorted by a field (below).
 int vql_OtlStSort(MethodContext *ctx, int zero, const ValueCell *collection, ValueCell keyClass,
                   int32_t keyWidth, int32_t keyPosition, int32_t order, int zero2,
                   ValueCell *result);
@@ -560,6 +561,44 @@ int vql_OtlClRmvSuper(MethodContext *ctx, const ValueCell *classId, const ValueC
 // Gives back the value information of every parameter of the chain (vql_RovwParaOvinfo); the
 // nodes are the caller's.
 int vql_OtlFreeOidvalinfoList(MethodContext *ctx, ParamNode *list);
+
+// ---- tuples sorted by their fields; triggers, procedure labels, owners and class values ----------
+//
+// Statuses, beside those above.
+enum KytTriggerStatus {
+  KYT_ST_TRIGGER_NOT_OWN = 1183912,  // the class defines no trigger of that name itself
+  KYT_ST_NO_TRIGGERS = 1184023       // the class has no trigger
+};
+//
+// Stand-in behaviour, where the server's is not known:
+// - vql_OtlStSort of a collection of tuples sorts by the field at keyPosition (1-based), stable,
+//   order 2 descending; NIL keys (and NIL elements) come first in both orders, FALSE before TRUE.
+//   A position outside the tuple class, or a field holding a collection or a tuple, answers
+//   1184061; a key value of a class other than keyClass answers 1184071. keyWidth is not read.
+// - vql_OtlStMultiSort does the same with every pinned key in key order (1183753 for a key left
+//   unpinned); the keys' class sets (classCount) are not read.
+// - The trigger lists hold the superclasses' triggers from the root down, then the class's own,
+//   each a node of its own; a class without any answers 1184023. A node's property-list text is
+//   the trigger's property names run together, as the trigger text writes them.
+// - vql_OtlPcTrigger2Ins finds the class's own triggers only: a superclass's answers 1183912.
+// - vql_OtlPcGetReflabel answers the label of the procedure's compiled function (1183815 for no
+//   procedure of that number).
+// - vql_OtlScGetOwnerName answers the class's owner, or its family's when the class has none, as
+//   a result-pool text (empty when the family has none either); a null pointer for a class of
+//   the system families. The family identifier and the class name are those of the class
+//   information: a class they do not name answers 1183808.
+// - vql_OtlClRefClassProp answers the current value of a class data item that the class defines
+//   or inherits (1183815 for none), handed out as a value read from an instance is.
+
+int vql_OtlStMultiSort(MethodContext *ctx, int zero, const ValueCell *collection, MultiSortKeyInfo *keys,
+                       int zero2, ValueCell *result);
+int vql_OtlClGetAllTriggers(MethodContext *ctx, const ValueCell *classId, TriggerNode **list);
+int vql_OtlClGetOwnTriggers(MethodContext *ctx, const ValueCell *classId, TriggerNode **list);
+int vql_OtlPcTrigger2Ins(MethodContext *ctx, const ValueCell *classId, const char *name, ProcRef *procedure);
+int vql_OtlPcGetReflabel(MethodContext *ctx, const ProcRef *procedure, int32_t *label);
+int vql_OtlScGetOwnerName(MethodContext *ctx, const ValueCell *classId, const char *family,
+                          const char *className, char **owner);
+int vql_OtlClRefClassProp(MethodContext *ctx, const ValueCell *classId, const char *name, ValueCell *value);
 
 #ifdef __cplusplus
 }

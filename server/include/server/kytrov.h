@@ -113,6 +113,10 @@ int vql_OtlWSGet(MethodContext *ctx, NameNode **list);
 // A workspace (null name: the current one) into the caller's buffer.
 int vql_OtlWSInfoGet(MethodContext *ctx, const char *name, WorkspaceInfo *info);
 
+// The largest value the runtime keeps, in bytes: the key width of a sort by a tuple's field.
+// Stand-in: 65,536, the longest String or ByteSequence.
+int32_t vql_RovwGetMaxVpsize(MethodContext *ctx);
+
 // The cells of NIL, TRUE and FALSE, copied whole into results.
 extern const ValueCell vql_NilOid;
 extern const ValueCell vql_TrueOid;

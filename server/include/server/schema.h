@@ -389,9 +389,12 @@ class ClassBuilder {
   // A method of a kind (0x40 class, 0x50 instance, 0x60 ... 0xF0 the collection kinds).
   ClassBuilder &method(uint32_t kind, std::string name, TypeDecl result,
                        std::vector<Parameter> parameters = {}, std::optional<std::string> source = {});
+  // The label of the last method's compiled function (by default its procedure's number).
+  ClassBuilder &label(int32_t label);
   ClassBuilder &index(std::string name, std::vector<std::string> properties);
   ClassBuilder &trigger(std::string name, uint32_t flags, std::vector<std::string> properties,
-                        std::optional<std::string> source, std::string language = "merl");
+                        std::optional<std::string> source, std::string language = "merl",
+                        std::optional<std::string> description = {});
   ClassRecord &record();
 
  private:
