@@ -60,10 +60,8 @@ struct Engine {
   decltype(&::vql_RovINfSetMaxMin) maxMin = OP(vql_RovINfSetMaxMin);
   decltype(&::vql_RovINfSetSum) sum = OP(vql_RovINfSetSum);
 };
-const Engine &engine() {
-  static const Engine *e = new Engine();
-  return *e;
-}
+const Engine *theEngine = nullptr;  // found in main, before anything runs
+const Engine &engine() { return *theEngine; }
 
 MethodContext *ctx() { return standin::context(); }
 
@@ -130,6 +128,16 @@ int elementClassOf(MethodContext *c, ValueCell *collection) {
   return vql_OtlStGetClass(c, collection, &cls);
 }
 
+// UNION, INTERSECT and DIFFER of two operands with elements: both leftover scans closed, the
+// generic-tuple check of b, then the operation.
+using Algebra = int (*)(MethodContext *, int, const ValueCell *, const ValueCell *, int, ValueCell *);
+int bareAlgebra(MethodContext *c, Operands &o, ValueCell &r, Algebra call) {
+  closeScan(c, &o.a);
+  closeScan(c, &o.b);
+  elementClassOf(c, &o.b);
+  return call(c, 0, &o.a, &o.b, 0, &r);
+}
+
 using Body = int (*)(MethodContext *, Operands &, ValueCell &result);
 
 // One operation: its operands, the library's call, and the object-table calls the library makes
@@ -170,30 +178,15 @@ const Operation kOperations[] = {
      true, false, true},
     {"UNION", buildAlgebra,
      [](MethodContext *c, Operands &o, ValueCell &r) { return engine().onion(c, &o.a, &o.b, &r, KYT_SET); },
-     [](MethodContext *c, Operands &o, ValueCell &r) {
-       closeScan(c, &o.a);
-       closeScan(c, &o.b);
-       elementClassOf(c, &o.b);
-       return vql_OtlStUnion(c, 0, &o.a, &o.b, 0, &r);
-     },
+     [](MethodContext *c, Operands &o, ValueCell &r) { return bareAlgebra(c, o, r, vql_OtlStUnion); },
      true},
     {"INTERSECT", buildAlgebra,
      [](MethodContext *c, Operands &o, ValueCell &r) { return engine().meet(c, &o.a, &o.b, &r); },
-     [](MethodContext *c, Operands &o, ValueCell &r) {
-       closeScan(c, &o.a);
-       closeScan(c, &o.b);
-       elementClassOf(c, &o.b);
-       return vql_OtlStIntersect(c, 0, &o.a, &o.b, 0, &r);
-     },
+     [](MethodContext *c, Operands &o, ValueCell &r) { return bareAlgebra(c, o, r, vql_OtlStIntersect); },
      true},
     {"DIFFER", buildAlgebra,
      [](MethodContext *c, Operands &o, ValueCell &r) { return engine().differ(c, &o.a, &o.b, &r, KYT_SET); },
-     [](MethodContext *c, Operands &o, ValueCell &r) {
-       closeScan(c, &o.a);
-       closeScan(c, &o.b);
-       elementClassOf(c, &o.b);
-       return vql_OtlStDiff(c, 0, &o.a, &o.b, 0, &r);
-     },
+     [](MethodContext *c, Operands &o, ValueCell &r) { return bareAlgebra(c, o, r, vql_OtlStDiff); },
      true},
     {"HASSUBSET", buildAlgebra,
      [](MethodContext *c, Operands &o, ValueCell &r) { return engine().member(c, &o.a, &o.part, &r, 1, 1, 0); },
@@ -472,6 +465,7 @@ void registerAll(TableReporter &table) {
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  theEngine = new Engine();
   TableReporter table;
   registerAll(table);
   benchmark::RunSpecifiedBenchmarks(&table);
