@@ -1,16 +1,17 @@
-// The collection engine on Integer and String collections of 10^3 to 10^6 elements, measured
-// three ways in the same run:
+// The collection engine on Integer and String collections of 10^3 to 10^6 elements. Each
+// benchmark OP/Class/n measures three ways in the same run, side by side in every iteration, on
+// the thread's CPU clock:
 //
-//   Engine/OP/Class/n    the library's exported operation, which calls the stand-in
-//   Bare/OP/Class/n      the object-table calls that the operation makes, made straight to the
-//                        stand-in: Engine over Bare is the library's own cost
-//   Baseline/OP/Class/n  the same work on std::unordered_set, std::vector and std::stable_sort:
-//                        Bare over Baseline is the stand-in's
+//   engine    the library's exported operation, which calls the stand-in
+//   bare      the object-table calls that the operation makes, made straight to the stand-in:
+//             engine over bare is the library's own cost
+//   baseline  the same work on std::unordered_set, std::vector and std::stable_sort: bare over
+//             baseline is the stand-in's
 //
-// Before it is timed, Bare must make the calls that Engine makes, in the same order, with the same
-// result. At the end a table gives both ratios at 10^6 and the growth of each way from 10^5 to
-// 10^6, from the least CPU time of each benchmark (--benchmark_repetitions=N steadies them, and
-// --benchmark_enable_random_interleaving=true spreads a burst of load over all of them).
+// Before it is timed, bare must make the calls that engine makes, in the same order, with the same
+// result. Each row gives the least time of each way (µs) over its iterations, and their ratios;
+// timing the three one after the other keeps a shared machine's changing load out of the ratios.
+// At the end a table gives both ratios at 10^6 and the growth of each way from 10^5 to 10^6.
 #include <benchmark/benchmark.h>
 #include <kytmethod/collections.h>
 #include <server/kyt.h>
@@ -18,9 +19,14 @@
 #include <server/standin.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <ostream>
 #include <string>
@@ -28,6 +34,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "host.h"
@@ -264,41 +271,6 @@ std::string outcome(const Operation &op, Operands &o, Body body) {
   return out;
 }
 
-enum class Way { Engine, Bare };
-
-void measure(benchmark::State &state, const Operation &op, bool strings, Way way) {
-  standin::reset();
-  Operands o;
-  o.strings = strings;
-  op.build(o, state.range(0));
-  if (outcome(op, o, op.engine) != outcome(op, o, op.bare)) {
-    state.SkipWithError("the bare stand-in does not make the engine's calls, or not to the same end");
-    return;
-  }
-  const Body body = way == Way::Engine ? op.engine : op.bare;
-  MethodContext *const c = ctx();  // one context for both ways, as the server passes one per call
-  // An operation that makes a collection is tidied after each run, outside the timing; the others
-  // leave only the journal and perhaps a result body, taken back every few thousand runs.
-  int64_t runs = 0;
-  for (auto _ : state) {
-    if (op.newReceiver) {
-      state.PauseTiming();
-      newReceiver(op, o);
-      state.ResumeTiming();
-    }
-    ValueCell result = vql_NilOid;
-    benchmark::DoNotOptimize(body(c, o, result));
-    if (op.makesCollection) {
-      state.PauseTiming();
-      tidy(result);
-      state.ResumeTiming();
-    } else if (++runs % 4096 == 0) {
-      tidy(result);
-    }
-  }
-  state.SetComplexityN(state.range(0));
-}
-
 // ---- baselines -----------------------------------------------------------------------------------
 
 template <class T>
@@ -312,78 +284,210 @@ std::vector<T> plain(int64_t from, int64_t to, int32_t (*value)(int64_t) = intVa
   return out;
 }
 
+// The CPU time this thread has used, in seconds: on a machine that runs more than it has
+// processors, the time a run waits for one is not the run's own.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The average CPU time of one of calls runs of once(), cheap ones timed a few thousand at a time,
+// each timing followed by tidy() outside it.
+template <class Once, class Tidy>
+double timed(int64_t calls, bool cheap, Once once, Tidy tidy) {
+  double total = 0;
+  for (int64_t done = 0; done < calls;) {
+    const int64_t batch = cheap ? std::min<int64_t>(4096, calls - done) : 1;
+    const double start = cpuSeconds();
+    for (int64_t k = 0; k < batch; ++k) once();
+    total += cpuSeconds() - start;
+    tidy();
+    done += batch;
+  }
+  return total / static_cast<double>(calls);
+}
+
+// The work of an operation on std::unordered_set, std::vector and std::stable_sort. A result is
+// let go outside the timing, as the stand-in's is.
+class Baseline {
+ public:
+  virtual ~Baseline() = default;
+  virtual double time(int64_t calls) = 0;
+};
+
 template <class T>
-void baseline(benchmark::State &state, std::string_view name) {
-  const int64_t n = state.range(0);
-  const bool algebra = name == "UNION" || name == "INTERSECT" || name == "DIFFER" || name == "HASSUBSET";
-  const auto values = plain<T>(0, name == "UNIQUE" ? n / 2 : n, name == "SUM" ? small : intValue);
-  std::vector<T> bv, twice;
-  std::unordered_set<T> a, b, part;
-  if (algebra) {
-    bv = plain<T>(n / 2, n / 2 + n);
-    a.insert(values.begin(), values.end());
-    b.insert(bv.begin(), bv.end());
-    part.insert(values.begin(), values.begin() + n / 2);
+class Plain : public Baseline {
+ public:
+  Plain(std::string_view name, int64_t n) : name_(name) {
+    values_ = plain<T>(0, name == "UNIQUE" ? n / 2 : n, name == "SUM" ? small : intValue);
+    if (name == "UNION" || name == "INTERSECT" || name == "DIFFER" || name == "HASSUBSET") {
+      bv_ = plain<T>(n / 2, n / 2 + n);
+      a_.insert(values_.begin(), values_.end());
+      b_.insert(bv_.begin(), bv_.end());
+      part_.insert(values_.begin(), values_.begin() + n / 2);
+    }
+    if (name == "UNIQUE") {
+      twice_ = values_;
+      twice_.insert(twice_.end(), values_.begin(), values_.end());
+    }
+    if (name == "COUNT") table_.emplace(1, Collection{values_});
   }
-  if (name == "UNIQUE") {
-    twice = values;
-    twice.insert(twice.end(), values.begin(), values.end());
+
+  double time(int64_t calls) override {
+    const bool cheap = name_ == "HASSUBSET" || name_ == "COUNT" || name_ == "MAX" || name_ == "SUM";
+    return timed(calls, cheap, [this] { once(); }, [this] {
+      set_ = {};
+      seen_ = {};
+      out_ = {};
+    });
   }
-  // COUNT makes two calls of the object table, each finding the collection by its serial number:
-  // one closes the scan, one reads the count.
+
+ private:
+  void once() {
+    if (name_ == "DIRECTADD") {
+      for (const T &v : values_) set_.insert(v);
+      benchmark::DoNotOptimize(set_.size());
+    } else if (name_ == "UNION") {
+      set_ = a_;
+      set_.insert(bv_.begin(), bv_.end());
+      benchmark::DoNotOptimize(set_.size());
+    } else if (name_ == "INTERSECT" || name_ == "DIFFER") {
+      for (const T &v : values_)
+        if ((b_.count(v) != 0) == (name_ == "INTERSECT")) set_.insert(v);
+      benchmark::DoNotOptimize(set_.size());
+    } else if (name_ == "HASSUBSET") {
+      benchmark::DoNotOptimize(std::all_of(part_.begin(), part_.end(), [&](const T &v) { return a_.count(v) != 0; }));
+    } else if (name_ == "UNIQUE") {
+      for (const T &v : twice_)
+        if (seen_.insert(v).second) out_.push_back(v);
+      benchmark::DoNotOptimize(out_.size());
+    } else if (name_ == "SORT") {
+      out_ = values_;
+      std::stable_sort(out_.begin(), out_.end());
+      benchmark::DoNotOptimize(out_.data());
+    } else if (name_ == "COUNT") {
+      // COUNT makes two calls of the object table, each finding the collection by its serial
+      // number: one closes the scan, one reads the count.
+      table_.find(int32_t{serial_})->second.scan = -1;
+      benchmark::DoNotOptimize(table_.find(int32_t{serial_})->second.elements.size());
+    } else if (name_ == "MAX") {
+      benchmark::DoNotOptimize(*std::max_element(values_.begin(), values_.end()));
+    } else if constexpr (!std::is_same_v<T, std::string>) {
+      benchmark::DoNotOptimize(std::accumulate(values_.begin(), values_.end(), int64_t{0}));
+    }
+  }
+
   struct Collection {
     std::vector<T> elements;
     int64_t scan = 0;
   };
-  std::unordered_map<int32_t, Collection> table;
-  if (name == "COUNT") table.emplace(1, Collection{values});
-  volatile int32_t serial = 1;  // read anew by each lookup
-  for (auto _ : state) {
-    if (name == "DIRECTADD") {
-      std::unordered_set<T> set;
-      for (const T &v : values) set.insert(v);
-      benchmark::DoNotOptimize(set.size());
-    } else if (name == "UNION") {
-      std::unordered_set<T> r(a);
-      r.insert(bv.begin(), bv.end());
-      benchmark::DoNotOptimize(r.size());
-    } else if (name == "INTERSECT" || name == "DIFFER") {
-      std::unordered_set<T> r;
-      for (const T &v : values)
-        if ((b.count(v) != 0) == (name == "INTERSECT")) r.insert(v);
-      benchmark::DoNotOptimize(r.size());
-    } else if (name == "HASSUBSET") {
-      benchmark::DoNotOptimize(std::all_of(part.begin(), part.end(), [&](const T &v) { return a.count(v) != 0; }));
-    } else if (name == "UNIQUE") {
-      std::unordered_set<T> seen;
-      std::vector<T> out;
-      for (const T &v : twice)
-        if (seen.insert(v).second) out.push_back(v);
-      benchmark::DoNotOptimize(out.size());
-    } else if (name == "SORT") {
-      std::vector<T> copy = values;
-      std::stable_sort(copy.begin(), copy.end());
-      benchmark::DoNotOptimize(copy.data());
-    } else if (name == "COUNT") {
-      table.find(int32_t{serial})->second.scan = -1;
-      benchmark::DoNotOptimize(table.find(int32_t{serial})->second.elements.size());
-    } else if (name == "MAX") {
-      benchmark::DoNotOptimize(*std::max_element(values.begin(), values.end()));
-    } else if constexpr (!std::is_same_v<T, std::string>) {
-      benchmark::DoNotOptimize(std::accumulate(values.begin(), values.end(), int64_t{0}));
-    }
+  std::string_view name_;
+  std::vector<T> values_, bv_, twice_;
+  std::unordered_set<T> a_, b_, part_;
+  std::unordered_map<int32_t, Collection> table_;
+  volatile int32_t serial_ = 1;  // read anew by each lookup
+  std::unordered_set<T> set_, seen_;  // results, let go between timings
+  std::vector<T> out_;
+};
+
+// ---- the three ways side by side -----------------------------------------------------------------
+
+// The stand-in's result of each run is tidied outside the timing.
+double timeStandIn(const Operation &op, Operands &o, Body body, MethodContext *c, int64_t calls) {
+  ValueCell result = vql_NilOid;
+  newReceiver(op, o);
+  return timed(calls, !op.makesCollection, [&] { benchmark::DoNotOptimize(body(c, o, result)); }, [&] {
+    tidy(result);
+    result = vql_NilOid;
+    newReceiver(op, o);
+  });
+}
+
+// Readies the process for the next timing, so that it does not inherit what the last one left.
+// glibc merges freed small blocks only when a large block is next asked for: the way after the
+// baseline (which frees a million nodes) would be charged for merging them, so a large block is
+// asked for here. And a timing of few runs would find its operands in the caches when the way
+// before it read the same ones, but not after the baseline: the caches are written over first.
+void settle(int64_t calls) {
+  void *large = std::malloc(size_t{1} << 20);
+  benchmark::DoNotOptimize(large);
+  std::free(large);
+  if (calls > 8) return;
+  static std::vector<char> junk(size_t{96} << 20);  // thrice the last-level cache
+  static char round = 0;
+  std::memset(junk.data(), ++round, junk.size());
+  benchmark::ClobberMemory();
+}
+
+// How many runs make a timing of at least 2 ms.
+template <class Time>
+int64_t callsFor(Time time) {
+  constexpr double kLeast = 2e-3;
+  for (int64_t calls = 1;; calls *= 16) {
+    const double each = std::max(time(calls), 1e-10);
+    if (each * static_cast<double>(calls) >= kLeast / 8 || calls >= (int64_t{1} << 24))
+      return std::max(calls, static_cast<int64_t>(std::ceil(kLeast / each)));
   }
+}
+
+// Each iteration times the engine, the bare stand-in and the baseline one after the other, so that
+// all three meet the same changing load: a load only ever adds time, and the least time of each
+// way, over many such iterations, is its own. The counters: those least times (µs) and their
+// ratios.
+void measure(benchmark::State &state, const Operation &op, bool strings) {
+  standin::reset();
+  const int64_t n = state.range(0);
+  Operands o;
+  o.strings = strings;
+  op.build(o, n);
+  if (outcome(op, o, op.engine) != outcome(op, o, op.bare)) {
+    state.SkipWithError("the bare stand-in does not make the engine's calls, or not to the same end");
+    return;
+  }
+  std::unique_ptr<Baseline> baseline;
+  if (strings) baseline = std::make_unique<Plain<std::string>>(op.name, n);
+  else baseline = std::make_unique<Plain<int32_t>>(op.name, n);
+  MethodContext *const c = ctx();  // one context for both ways, as the server passes one per call
+  auto engineTime = [&](int64_t calls) { return timeStandIn(op, o, op.engine, c, calls); };
+  auto bareTime = [&](int64_t calls) { return timeStandIn(op, o, op.bare, c, calls); };
+  auto baseTime = [&](int64_t calls) { return baseline->time(calls); };
+  const int64_t engineCalls = callsFor(engineTime), bareCalls = callsFor(bareTime), baseCalls = callsFor(baseTime);
+  double least[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  int64_t turn = 0;
+  for (auto _ : state) {
+    // Each way comes first, second and third in turn: whatever one leaves behind that settle()
+    // does not take back falls on each way alike.
+    double e = 0, b = 0, p = 0;
+    for (int64_t k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0: settle(engineCalls), e = engineTime(engineCalls); break;
+        case 1: settle(bareCalls), b = bareTime(bareCalls); break;
+        default: settle(baseCalls), p = baseTime(baseCalls);
+      }
+    }
+    ++turn;
+    least[0] = std::min(least[0], e);
+    least[1] = std::min(least[1], b);
+    least[2] = std::min(least[2], p);
+    state.SetIterationTime(e * static_cast<double>(engineCalls) + b * static_cast<double>(bareCalls) +
+                           p * static_cast<double>(baseCalls));
+  }
+  state.counters["engine_us"] = least[0] * 1e6;
+  state.counters["bare_us"] = least[1] * 1e6;
+  state.counters["baseline_us"] = least[2] * 1e6;
+  state.counters["engine/bare"] = least[0] / least[1];
+  state.counters["bare/baseline"] = least[1] / least[2];
   state.SetComplexityN(n);
 }
 
 // ---- the table -----------------------------------------------------------------------------------
 
-// Prints every run (each repetition, not their statistics) as the console does, and keeps the
-// least CPU time of each benchmark for the table: on a machine that runs more than it has
-// processors, the time a run waits for one is not the run's own.
+// Prints every run as the console does (each repetition, not their statistics), and keeps the
+// least time of each way of each benchmark for the table.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
-  TableReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+  TableReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run> &runs) override {
     std::vector<Run> shown;
@@ -391,8 +495,11 @@ class TableReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Iteration) continue;
       shown.push_back(r);
       if (r.error_occurred) continue;
-      auto [it, fresh] = least_.try_emplace(r.benchmark_name(), r.GetAdjustedCPUTime());
-      if (!fresh) it->second = std::min(it->second, r.GetAdjustedCPUTime());
+      Least &least = least_[r.run_name.function_name + "/" + r.run_name.args];
+      for (const char *way : {"engine_us", "bare_us", "baseline_us"}) {
+        auto [it, fresh] = least.try_emplace(way, r.counters.at(way).value);
+        if (!fresh) it->second = std::min(it->second, r.counters.at(way).value);
+      }
     }
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
@@ -404,25 +511,23 @@ class TableReporter : public benchmark::ConsoleReporter {
         << line("%-20s %11s %13s %9s %7s %9s %14s", "operation", "engine/bare", "bare/baseline", "engine", "bare",
                 "baseline", "bare/baseline");
     for (const std::string &row : rows_) {
-      const double engine6 = at("Engine/" + row, 1000000), bare6 = at("Bare/" + row, 1000000);
-      const double base6 = at("Baseline/" + row, 1000000);
-      const double engineGrowth = engine6 / at("Engine/" + row, 100000);
-      const double bareGrowth = bare6 / at("Bare/" + row, 100000);
-      const double baseGrowth = base6 / at("Baseline/" + row, 100000);
-      out << line("%-20s %10s %13s %10s %7s %9s %13s", row.c_str(), figure(engine6 / bare6, 1.2).c_str(),
-                  figure(bare6 / base6, 3).c_str(), figure(engineGrowth).c_str(), figure(bareGrowth).c_str(),
-                  figure(baseGrowth).c_str(), figure(bareGrowth / baseGrowth, 1.5).c_str());
+      const double e6 = at(row, 1000000, "engine_us"), b6 = at(row, 1000000, "bare_us"), p6 = at(row, 1000000, "baseline_us");
+      const double bareGrowth = b6 / at(row, 100000, "bare_us"), baseGrowth = p6 / at(row, 100000, "baseline_us");
+      out << line("%-20s %10s %13s %10s %7s %9s %13s", row.c_str(), figure(e6 / b6, 1.2).c_str(),
+                  figure(b6 / p6, 3).c_str(), figure(e6 / at(row, 100000, "engine_us")).c_str(),
+                  figure(bareGrowth).c_str(), figure(baseGrowth).c_str(), figure(bareGrowth / baseGrowth, 1.5).c_str());
     }
-    out << "limits (! beyond them): engine/bare 1.2, bare/baseline 3, the bare growth 1.5 times the baseline's; "
-           "- not measured\n";
+    out << "From the least time of each way; limits (! beyond them): engine/bare 1.2, bare/baseline 3,\n"
+           "the bare growth 1.5 times the baseline's; - not measured\n";
   }
 
   void addRow(std::string row) { rows_.push_back(std::move(row)); }
 
  private:
-  double at(const std::string &name, int n) const {
-    auto it = least_.find(name + "/" + std::to_string(n));
-    return it == least_.end() ? 0 : it->second;
+  using Least = std::map<std::string, double>;  // way -> its least time
+  double at(const std::string &row, int n, const char *way) const {
+    auto it = least_.find(row + "/" + std::to_string(n));
+    return it == least_.end() ? 0 : it->second.at(way);
   }
   template <class... Args>
   static std::string line(const char *format, Args... args) {
@@ -436,13 +541,9 @@ class TableReporter : public benchmark::ConsoleReporter {
     std::snprintf(text, sizeof text, "%.2f%s", x, limit > 0 && x > limit ? "!" : " ");
     return text;
   }
-  std::map<std::string, double> least_;
+  std::map<std::string, Least> least_;
   std::vector<std::string> rows_;
 };
-
-void sizes(benchmark::internal::Benchmark *b) {
-  b->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
-}
 
 void registerAll(TableReporter &table) {
   for (bool strings : {false, true}) {
@@ -451,11 +552,12 @@ void registerAll(TableReporter &table) {
       if (strings && op.integersOnly) continue;
       const std::string row = op.name + cls;
       table.addRow(row);
-      sizes(benchmark::RegisterBenchmark(("Engine/" + row).c_str(), measure, op, strings, Way::Engine));
-      sizes(benchmark::RegisterBenchmark(("Bare/" + row).c_str(), measure, op, strings, Way::Bare));
-      const std::string_view name = op.name;
-      sizes(strings ? benchmark::RegisterBenchmark(("Baseline/" + row).c_str(), baseline<std::string>, name)
-                    : benchmark::RegisterBenchmark(("Baseline/" + row).c_str(), baseline<int32_t>, name));
+      for (int64_t n = 1000; n <= 1000000; n *= 10)
+        benchmark::RegisterBenchmark(row.c_str(), measure, op, strings)
+            ->Arg(n)
+            ->UseManualTime()
+            ->MinTime(n >= 100000 ? 5 : 1)  // several iterations even at 10^6
+            ->Unit(benchmark::kMillisecond);
     }
   }
 }
@@ -463,6 +565,11 @@ void registerAll(TableReporter &table) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Memory that a run frees stays with the process for the next: otherwise every run of the large
+  // sizes maps its blocks anew, and the page faults, slow and uneven on a busy machine, would
+  // weigh more than the work. The same for all three ways.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   theEngine = new Engine();
