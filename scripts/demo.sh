@@ -28,5 +28,7 @@ echo "== examples/schema.kyt"
 "$bin/kythost" examples/schema.kyt
 echo "== examples/classes.kyt"
 "$bin/kythost" examples/classes.kyt
+echo "== examples/schema-text.kyt"
+"$bin/kythost" examples/schema-text.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

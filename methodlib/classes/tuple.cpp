@@ -2,6 +2,7 @@
 // printers, the sorts of collections of tuples and the owner of a tuple class. The other
 // collection-kind methods are the template's.
 #define KYT_SITE_OFFSET 4000  // shares its file number with the tuple sorts and texts
+#include <kytmethod/classinfo.h>
 #include <kytmethod/tuples.h>
 #include <server/kyt.h>
 
@@ -67,6 +68,9 @@ int handleTUPLE(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Re
   if (method == "SORT") return vql_RovINfTupleSetSort(ctx, receiver, argv[1], argv[2], result);
   if (method == "MULTISORT") return vql_RovINfTupleSetMultiSort(ctx, argv, result);
   if (method == "GETOWNERNAME") return ownerName(self, ctx, receiver, result);
+  if (method == "GETPROPINFO") return vql_RovINfGetPropInfo(ctx, receiver, argv[1], argv[2], result);
+  if (method == "GETMETHODINFO") return vql_RovINfGetMethodInfo(ctx, argv, result);
+  if (method == "GETMETHODSOURCE") return vql_RovINfGetMethodSource(ctx, receiver, argv[1], argv[2], area, result);
   return handlePENDING(self, ctx, argv, area, result);
 }
 

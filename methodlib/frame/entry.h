@@ -75,4 +75,11 @@ int handleCLASSINFO(const EntryPoint &, MethodContext *, ValueCell **, ResultAre
 int handleINDEXES(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleCOMPOSITEPRINT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
+// The trigger names, source and information of Composite (schema/triggers.cpp).
+int handleTRIGGERS(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The default of a data item as literals (schema/defaults.cpp).
+int handleDEFAULTS(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The information, source, language and function name of a method (schema/methodinfo.cpp).
+int handleMETHODINFO(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+
 }  // namespace kyt

@@ -174,31 +174,6 @@ constexpr Member kMembers[] = {
 
 // ---- property information ----------------------------------------------------------------------------
 
-// The fields of one property-information tuple, refilled for each selector.
-class Fields {
- public:
-  explicit Fields(OidValueInfo *info) : info_(info) {}
-  void clear() {
-    for (int32_t i = 0; i < info_->count; ++i) info_->items[i] = ValueInfoItem{i + 1, 0, 0, {}};
-  }
-  void integer(int position, int32_t v) { set(position, 4, KYT_VI_FIXED, cellOf(KYT_INTEGER, v)); }
-  void boolean(int position, bool v) { set(position, 1, KYT_VI_FIXED, v ? vql_TrueOid : vql_FalseOid); }
-  void string(int position, const char *text) {
-    if (text) set(position, 0, KYT_VI_STRING, cellOf(KYT_STRING, const_cast<char *>(text)));
-    else nil(position, KYT_VI_STRING);
-  }
-  void nilInteger(int position) { nil(position, KYT_VI_FIXED, 4); }
-
- private:
-  void set(int position, int32_t size, uint32_t flags, const ValueCell &v) {
-    info_->items[position - 1] = ValueInfoItem{position, size, flags, v};
-  }
-  void nil(int position, uint32_t flags, int32_t size = 0) {
-    set(position, size, flags | KYT_VI_NIL, ValueCell{0, KYT_NIL, 0, {}});
-  }
-  OidValueInfo *info_;
-};
-
 // Fields 8 and 9, precision and scale, by the declared class of the system family.
 void precisionAndScale(Fields &f, const char *className, const SelectorInfo *s) {
   const uint8_t *type = s->typeParams;
@@ -365,9 +340,7 @@ KYT_EXPORT int vql_propSet(MethodContext *ctx, const SelectorInfo *first, const 
                            int kindCode, int isBuilt, int level) {
   OidValueInfo *info = nullptr;
   if (int st = vql_OtlGetOidvalinfo(ctx, level == 0 ? 11 : 17, &info)) return report(ctx, KYT_HERE(kFile), st, kPropSet);
-  // The tuple of the result's tuple class: the family and the low 16 bits of the collection's cell.
-  ValueCell tuple{result->family, static_cast<uint16_t>(result->payload.u & 0xFFFF), 0, {}};
-  tuple.payload.p = info;
+  const ValueCell tuple = infoTuple(result, info);
   Fields fields(info);
   int st = 0;
   for (const SelectorInfo *s = first; s && st == 0; s = s->next) {

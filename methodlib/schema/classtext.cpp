@@ -261,28 +261,6 @@ int dataItem(Target &t, const SelectorInfo *s, int isInstance) {
   return t.add(";\n");
 }
 
-// The procedure object of a method, given back when the owner leaves scope.
-class ProcObject {
- public:
-  explicit ProcObject(MethodContext *ctx) : ctx_(ctx) {}
-  ProcObject(const ProcObject &) = delete;
-  ProcObject &operator=(const ProcObject &) = delete;
-  ~ProcObject() {
-    if (info_) vql_OtlFreeOidvalinfo(ctx_, info_);
-  }
-  OidValueInfo **slot() { return &info_; }
-  // The parameter chain of item 14; null when there are none.
-  const ParamNode *parameters() const {
-    if (!info_ || info_->count <= KYT_PROC_PARAMETERS) return nullptr;
-    const ValueCell &v = info_->items[KYT_PROC_PARAMETERS].value;
-    return isNil(&v) ? nullptr : static_cast<const ParamNode *>(v.payload.p);
-  }
-
- private:
-  MethodContext *ctx_;
-  OidValueInfo *info_ = nullptr;
-};
-
 int parameter(Target &t, const OidValueInfo &p, int isBuilt) {
   const ValueInfoItem *item = p.items;
   const uint32_t flags = static_cast<uint32_t>(item[KYT_PARAM_FLAGS].value.payload.i);

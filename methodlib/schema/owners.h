@@ -112,4 +112,78 @@ class TextBuffers {
   Area text_, piece_;
 };
 
+// The procedure object of a method, given back when the owner leaves scope.
+class ProcObject {
+ public:
+  explicit ProcObject(MethodContext *ctx) : ctx_(ctx) {}
+  ProcObject(const ProcObject &) = delete;
+  ProcObject &operator=(const ProcObject &) = delete;
+  ~ProcObject() {
+    if (info_) vql_OtlFreeOidvalinfo(ctx_, info_);
+  }
+  OidValueInfo **slot() { return &info_; }
+  // Item i (ProcItem), read and, for the multi-valued items that become collections, changed.
+  ValueInfoItem &item(int i) const { return info_->items[i]; }
+  // Whether item i holds no value.
+  bool absent(int i) const {
+    const ValueInfoItem &it = info_->items[i];
+    return (it.flags & KYT_VI_NIL) || it.value.classNumber == KYT_NIL;
+  }
+  // The text of a String item; null when absent.
+  const char *text(int i) const {
+    const ValueInfoItem &it = info_->items[i];
+    return absent(i) || it.value.classNumber != KYT_STRING ? nullptr : static_cast<const char *>(it.value.payload.p);
+  }
+  // The parameter chain of item 14; null when there are none.
+  const ParamNode *parameters() const {
+    if (!info_ || info_->count <= KYT_PROC_PARAMETERS) return nullptr;
+    const ValueCell &v = info_->items[KYT_PROC_PARAMETERS].value;
+    return isNil(&v) ? nullptr : static_cast<const ParamNode *>(v.payload.p);
+  }
+
+ private:
+  MethodContext *ctx_;
+  OidValueInfo *info_ = nullptr;
+};
+
+// The fields of one information tuple (properties, methods, triggers), refilled for each row:
+// Integers of size 4 and Booleans of size 1 with flags 0x2030, Strings of size 0 with 0x30, and a
+// NIL field with 0x20000 added.
+class Fields {
+ public:
+  explicit Fields(OidValueInfo *info) : info_(info) {}
+  void clear() {
+    for (int32_t i = 0; i < info_->count; ++i) info_->items[i] = ValueInfoItem{i + 1, 0, 0, {}};
+  }
+  void integer(int position, int32_t v) { set(position, 4, KYT_VI_FIXED, cellOf(KYT_INTEGER, v)); }
+  void boolean(int position, bool v) { set(position, 1, KYT_VI_FIXED, v ? vql_TrueOid : vql_FalseOid); }
+  void string(int position, const char *text) {
+    if (text) set(position, 0, KYT_VI_STRING, cellOf(KYT_STRING, const_cast<char *>(text)));
+    else nil(position, KYT_VI_STRING);
+  }
+  void nilInteger(int position) { nil(position, KYT_VI_FIXED, 4); }
+  void nilBoolean(int position) { nil(position, KYT_VI_FIXED, 1); }
+  void item(int position, const ValueInfoItem &whole) {
+    info_->items[position - 1] = whole;
+    info_->items[position - 1].position = position;
+  }
+
+ private:
+  void set(int position, int32_t size, uint32_t flags, const ValueCell &v) {
+    info_->items[position - 1] = ValueInfoItem{position, size, flags, v};
+  }
+  void nil(int position, uint32_t flags, int32_t size = 0) {
+    set(position, size, flags | KYT_VI_NIL, ValueCell{0, KYT_NIL, 0, {}});
+  }
+  OidValueInfo *info_;
+};
+
+// The tuple of an information collection's tuple class over info: the family and the low 16 bits
+// of the collection's cell.
+inline ValueCell infoTuple(const ValueCell *collection, OidValueInfo *info) {
+  ValueCell tuple{collection->family, static_cast<uint16_t>(collection->payload.u & 0xFFFF), 0, {}};
+  tuple.payload.p = info;
+  return tuple;
+}
+
 }  // namespace kyt

@@ -96,6 +96,26 @@ void systemFamilies(SchemaModel &m) {
     }
   }
 
+  // The method-information tuples, one per result and parameter, and the trigger-information tuple.
+  {
+    using namespace types;
+    for (const int32_t number : {KYT_METHOD_INFO, KYT_METHOD_INFO2}) {
+      ClassBuilder b(m, KYT_SYSTEM_FAMILY, number);
+      b.data("argPosition", integer()).data("argFamily", string()).data("argClass", string())
+          .data("argName", string()).data("isClassObject", boolean()).data("isCollection", boolean());
+      if (number == KYT_METHOD_INFO) b.data("defaultText", string());
+      b.data("argPrecision", integer()).data("argScale", integer());
+      if (number == KYT_METHOD_INFO2)
+        b.data("arraySize", integer()).data("hasDefault", boolean()).data("defaultText", string())
+            .data("isTuple", boolean()).data("kindFamily", string()).data("kindWord", string());
+    }
+    ClassBuilder(m, KYT_SYSTEM_FAMILY, KYT_TRIGGER_INFO)
+        .data("triggerName", string()).data("triggerLevel", integer()).data("triggerTiming", integer())
+        .data("triggerEvent", integer()).data("triggerScope", integer()).data("propertyList", bagOf(string()))
+        .data("triggerGranularity", integer()).data("triggerLanguage", string()).data("triggerMode", integer())
+        .data("triggerDescription", string());
+  }
+
   // The work family: {2, 1, N} is the work copy of {1, 1, N}, inheriting all of it.
   Family &work = m.families[KYT_WORK_FAMILY];
   work.number = KYT_WORK_FAMILY;

@@ -47,6 +47,7 @@ inline constexpr int CompositeSort = 8;
 inline constexpr int FileErrors = 10;
 inline constexpr int InstancePrint = 12;
 inline constexpr int Collections = 17;
+inline constexpr int MethodSource = 13;
 inline constexpr int TupleClass = 20;
 inline constexpr int Stubs = 22;
 inline constexpr int DateScan = 37;

@@ -93,8 +93,9 @@ TEST(Library, ExportsExactlyItsOwnNames) {
     static const std::set<std::string> data = {"oversion", "mnum", "advc"};
     bool shared = name.rfind("vql_RovINf", 0) == 0 || name.rfind("vql_Rovf", 0) == 0 ||
                   name == "vql_StringEndCheck" || name.rfind("print", 0) == 0 ||
-                  name == "freeNAMELIST" || name == "vql_getPropDefaultAsStringTypeClass" ||
-                  name == "vql_propSet";
+                  name == "freeNAMELIST" || name.rfind("vql_getPropDefault", 0) == 0 ||
+                  name == "vql_propSet" || name == "vql_propSetTrgr" ||
+                  name == "RovINfGetDefaultAsStringAssignArea";
     if (!data.count(name) && !shared) strays.push_back(name);
   }
   pclose(nm);
