@@ -27,15 +27,6 @@ bool isVoid(const ValueCell &c) {
 // The root class Composite, of whatever family.
 bool isRoot(const ValueCell &c) { return c.classNumber == KYT_CLASS_OBJECT && c.payload.i == KYT_COMPOSITE; }
 
-// Whether the class is built, in *built: 0, or the reported status of a test that answered
-// neither 1 nor 0.
-int builtTest(MethodContext *ctx, const ValueCell *cls, const char *name, int32_t at, bool *built) {
-  const int answer = vql_OtlClIsBld(ctx, cls);
-  if (answer != 0 && answer != 1) return report(ctx, at, answer, name);
-  *built = answer == 1;
-  return 0;
-}
-
 // ---- the entry points ----------------------------------------------------------------------------
 
 int getClass(const EntryPoint &, MethodContext *, ValueCell **argv, ResultArea *, ValueCell *result) {
@@ -130,8 +121,7 @@ int getPropNames(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, R
   }
   SelectorLists lists(ctx);
   if (int st = lists.take(cls, inherit)) return report(ctx, KYT_HERE(kFile), st, self.reportName);
-  const ValueCell string{KYT_SYSTEM_FAMILY, KYT_CLASS_OBJECT, 0, {.i = KYT_STRING}};
-  if (int st = vql_OtlStGenSetFromClass(ctx, 0, &string, 0, 0, nullptr, 128, 0, KYT_BAG, 0, result))
+  if (int st = newStringBag(ctx, result))
     return report(ctx, KYT_HERE(kFile), st, self.reportName);
   for (const int which : kNameLists)
     for (const SelectorInfo *s = lists.list(which); s; s = s->next) {

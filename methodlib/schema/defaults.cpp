@@ -403,9 +403,7 @@ int propDefault(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Re
     case KYT_NAME_RESERVED: return report(ctx, KYT_HERE(kFile), msg::PropNameReserved, name, Str{prop});
     default: break;
   }
-  const ValueCell string{KYT_SYSTEM_FAMILY, KYT_CLASS_OBJECT, 0, {.i = KYT_STRING}};
-  const uint8_t noType[4] = {};
-  if (int st = vql_OtlStGenSetFromClass(ctx, 0, &string, 0, 0, noType, 128, 0, KYT_BAG, 0, result))
+  if (int st = newStringBag(ctx, result))
     return report(ctx, KYT_HERE(kFile), st, name);
   schema::HeldSelector item{ctx};
   if (const int st = vql_OtlClGetSelector(ctx, cls, prop, nullptr, type == KYT_SEL_CLASS_DATA ? 2 : 1, 2, 1, &item.info)) {

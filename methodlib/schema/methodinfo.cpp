@@ -291,9 +291,7 @@ bool infoChecks(MethodContext *ctx, void *state, int *st) {
   if ((*st = requireArg(ctx, KYT_HERE(kInfoFile), kMethodInfo, c.argv[4], "level"))) return false;
   const int32_t level = intArg(c.argv[4]);
   if (level != 0 && level != 1) return *st = report(ctx, KYT_HERE(kInfoFile), msg::BadLevel, kMethodInfo), false;
-  const int answer = vql_OtlClIsBld(ctx, c.cls);
-  if (answer != 0 && answer != 1) return *st = report(ctx, KYT_HERE(kInfoFile), answer, kMethodInfo), false;
-  c.built = answer == 1;
+  if ((*st = builtTest(ctx, c.cls, kMethodInfo, KYT_HERE(kInfoFile), &c.built))) return false;
   if (boolArg(c.argv[3]) && !c.built) return *st = report(ctx, KYT_HERE(kInfoFile), msg::NotBuilt, kMethodInfo), false;
   return true;
 }

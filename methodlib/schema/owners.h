@@ -112,6 +112,22 @@ class TextBuffers {
   Area text_, piece_;
 };
 
+// An empty Bag of String for a list of names or texts: the object table's status, unreported.
+inline int newStringBag(MethodContext *ctx, ValueCell *result) {
+  const ValueCell string{KYT_SYSTEM_FAMILY, KYT_CLASS_OBJECT, 0, {.i = KYT_STRING}};
+  const uint8_t noType[4] = {};
+  return vql_OtlStGenSetFromClass(ctx, 0, &string, 0, 0, noType, 128, 0, KYT_BAG, 0, result);
+}
+
+// Whether the class is built, in *built: 0, or the reported status of a test that answered
+// neither 1 nor 0.
+inline int builtTest(MethodContext *ctx, const ValueCell *cls, const char *name, int32_t at, bool *built) {
+  const int answer = vql_OtlClIsBld(ctx, cls);
+  if (answer != 0 && answer != 1) return report(ctx, at, answer, name);
+  *built = answer == 1;
+  return 0;
+}
+
 // The procedure object of a method, given back when the owner leaves scope.
 class ProcObject {
  public:

@@ -91,14 +91,6 @@ class TriggerList {
   TriggerNode *head_ = nullptr;
 };
 
-// Whether the class is built: 0, or the reported status of a test that answered neither 1 nor 0.
-int builtTest(MethodContext *ctx, const ValueCell *cls, const char *name, int32_t at, bool *built) {
-  const int answer = vql_OtlClIsBld(ctx, cls);
-  if (answer != 0 && answer != 1) return report(ctx, at, answer, name);
-  *built = answer == 1;
-  return 0;
-}
-
 // ---- GETTRIGGERNAMES ---------------------------------------------------------------------------
 
 int triggerNames(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *, ValueCell *result) {
@@ -112,8 +104,7 @@ int triggerNames(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, R
   }
   TriggerList triggers(ctx);
   if (int st = triggers.take(cls, inherit)) return report(ctx, KYT_HERE(kFile), st, self.reportName);
-  const ValueCell string{KYT_SYSTEM_FAMILY, KYT_CLASS_OBJECT, 0, {.i = KYT_STRING}};
-  if (int st = vql_OtlStGenSetFromClass(ctx, 0, &string, 0, 0, nullptr, 128, 0, KYT_BAG, 0, result))
+  if (int st = newStringBag(ctx, result))
     return report(ctx, KYT_HERE(kFile), st, self.reportName);
   for (const TriggerNode *t = triggers.get(); t; t = t->next) {
     // The object table copies the name.
