@@ -30,5 +30,7 @@ echo "== examples/classes.kyt"
 "$bin/kythost" examples/classes.kyt
 echo "== examples/schema-text.kyt"
 "$bin/kythost" examples/schema-text.kyt
+echo "== examples/locales.kyt"
+"$bin/kythost" examples/locales.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

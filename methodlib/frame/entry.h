@@ -65,6 +65,7 @@ int handleSTORE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *,
 int handleJOURNAL(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleSYSTEMSTATS(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleFILE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleLOCALE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // The class methods of Composite that edit the schema (schema/edits*.cpp).
 int handleSCHEMAEDIT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 

@@ -222,6 +222,9 @@ constexpr sys::Member kMembers[] = {
     {"SETQUERYMODE", setQueryMode},
     {"CHANGEPASSWORD", changePassword},
     {"SETPASSWORD", setPassword},
+    {"SETDATEFORMAT", sys::setDateFormat},
+    {"SETTIMEFORMAT", sys::setTimeFormat},
+    {"SETTIMEZONE", sys::setTimeZone},
 };
 
 }  // namespace

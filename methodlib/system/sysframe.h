@@ -84,6 +84,10 @@ int pathFits(MethodContext *ctx, const char *name, const char *path);
 // opened. 0 and the File value, or the reported code.
 int openFile(MethodContext *ctx, const char *name, const char *path, const char *mode,
              ValueCell *result);
+// The session locale's formats and time zone (session_formats.cpp).
+int setDateFormat(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int setTimeFormat(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int setTimeZone(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // The named-only OPENOLD and CLOSEOLD (oldfile.cpp).
 int openOld(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int closeOld(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);

@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include <server/kyt.h>
 #include <server/kytrov.h>
 #include <server/schema.h>
 
@@ -350,6 +351,15 @@ constexpr DepartureRow kDepartures[] = {
     {"GETUSERNAME", {.mayReportAndSucceed = true}, nullptr, "SESSION "},
     {"CHANGEPASSWORD", {.mayReportAndSucceed = true}, nullptr, "SESSION "},
     {"SETQUERYMODE", {.reportsAndSucceeds = true}, nullptr, "SESSION "},
+    // A Locale's DELETE deletes its receiver; the format and zone setters pass a refusal of the
+    // runtime's locale lookup on as it came.
+    {"DELETE", kInPlace, "I ", "LOCALE "},
+    // A failure the locale query reports is reported again as the creation's failure.
+    {"NEW", {.reportsTwice = true}, "C ", "LOCALE "},
+    {"CONVERTTOWORKLOCALE", {.reportsTwice = true}, nullptr, "LOCALE "},
+    {"SETDATEFORMAT", kMayPassOn, nullptr, "SESSION "},
+    {"SETTIMEFORMAT", kMayPassOn, nullptr, "SESSION "},
+    {"SETTIMEZONE", kMayPassOn, nullptr, "SESSION "},
     // The schema edits change their receiver, the class.
     {"ADDPROPERTY", kInPlace, "C ", "COMPOSITE "},         {"REMOVEPROPERTY", kInPlace, "C ", "COMPOSITE "},
     {"REPLACEPROPDEFAULT", kInPlace, "C ", "COMPOSITE "},  {"REPLACEMANDATORY", kInPlace, "C ", "COMPOSITE "},
@@ -540,13 +550,19 @@ CallResult Host::call(MethodEntry fn, const char *, std::vector<ValueCell> args,
     std::vector<ValueCell *> argv;
     for (auto &c : cells) argv.push_back(&c);
     argv.push_back(nullptr);
-    return fn(standin::context(), argv.data(), options.area, result);
+    const int status = fn(standin::context(), argv.data(), options.area, result);
+    standin::endMethodCall();
+    return status;
   };
   return checked(run, args, departures, options);
 }
 
 CallResult Host::scope(const std::function<int(MethodContext *)> &body, CallOptions options) {
-  Run run = [&](ValueCell *) { return body(standin::context()); };
+  Run run = [&](ValueCell *) {
+    const int status = body(standin::context());
+    standin::endMethodCall();
+    return status;
+  };
   return checked(run, {}, Departures{}, options);
 }
 

@@ -657,6 +657,15 @@ int vql_OtlStGet(MethodContext *, const ValueCell *collection, ResultArea *area,
   return 0;
 }
 
+int vql_OtlMultiToSingle(MethodContext *, const ValueCell *collection, ValueCell *single) {
+  if (int st = standin::enter("vql_OtlMultiToSingle")) return st;
+  StoredCollection *c = collectionAt(collection);
+  if (!c) return KYT_ST_BAD_COLLECTION;
+  if (c->elements.empty()) return KYT_ST_NO_ELEMENTS;
+  *single = handOut(c->elements.front(), nullptr);
+  return 0;
+}
+
 int vql_OtlStCheckEoi(MethodContext *, const ValueCell *collection, int step) {
   if (int st = standin::enter("vql_OtlStCheckEoi")) return st;
   StoredCollection *c = collectionAt(collection);

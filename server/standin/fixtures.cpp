@@ -77,7 +77,29 @@ void systemFamilies(SchemaModel &m) {
     }
     b.size(0);
   }
+  // Locale: oid and five more items that the server keeps, "name", then fifteen optional ones;
+  // and the system Locale "default", the session's.
+  {
+    using namespace types;
+    ClassBuilder locale(m, KYT_SYSTEM_FAMILY, KYT_LOCALE);
+    locale.data("vql_owner", string()).data("vql_createdTime", timestamp(6)).data("vql_updatedTime", timestamp(6))
+        .data("vql_system", boolean()).data("vql_number", integer()).data("name", string(32))
+        .data("zoneHours", integer()).data("zoneMinutes", integer());
+    for (const char *text : {"dateFormat", "timeFormat", "amText", "pmText", "calendar", "dayNames", "shortDayNames",
+                             "monthNames", "shortMonthNames", "decimalPoint", "thousandsSeparator", "currencySymbol",
+                             "language"})
+      locale.data(text, string());
+  }
   m.layout(*m.cls(KYT_SYSTEM_FAMILY, KYT_COMPOSITE));
+  {
+    Instance &d = m.instances[kDefaultLocaleSerial];
+    d.serial = kDefaultLocaleSerial;
+    d.family = KYT_SYSTEM_FAMILY;
+    d.classNumber = KYT_LOCALE;
+    d.values.assign(m.fields(*m.cls(KYT_SYSTEM_FAMILY, KYT_LOCALE)).size(), Value::nil());
+    d.values[m.position(*m.cls(KYT_SYSTEM_FAMILY, KYT_LOCALE), "name") - 1] = Value::string("default");
+    d.values[m.position(*m.cls(KYT_SYSTEM_FAMILY, KYT_LOCALE), "vql_system") - 1] = Value::boolean(true);
+  }
 
   // The property-information tuples: the fields of the property-adding method's arguments, and
   // at level 1 the collection, tuple and defining-class fields after them.

@@ -22,6 +22,7 @@ const Message messages[] = {
 #include "messages_sorts.inc"
 #include "messages_system.inc"
 #include "messages_edits.inc"
+#include "messages_locale.inc"
 };
 
 const Message *find(int32_t code) {

@@ -9,7 +9,7 @@ namespace standin {
 // ---- world -------------------------------------------------------------------------------------
 
 World::World() {
-  session.record.locale = ValueCell{KYT_SYSTEM_FAMILY, KYT_LOCALE, 0, {.i = 1}};
+  session.record.locale = ValueCell{KYT_SYSTEM_FAMILY, KYT_LOCALE, 0, {.i = kDefaultLocaleSerial}};
   session.record.calendar = 'G';
   relink();
 }
@@ -40,6 +40,7 @@ World &World::operator=(const World &other) {
   lists = other.lists;
   schema = other.schema;
   system = other.system;
+  retrieval = other.retrieval;
   return *this;
 }
 

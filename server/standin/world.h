@@ -8,6 +8,7 @@
 #include <server/storemgr.h>
 
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <set>
 #include <span>
@@ -16,7 +17,40 @@
 #include <unordered_map>
 #include <vector>
 
+// One block of a query, in the subpool of the call that opened it (kyt.h).
+struct RvBlock {
+  enum class Kind : uint8_t { ClassList, Property, PropertyList, Value, Comparison, Conjunction, Projection,
+                              ProjectionBlock, Output };
+  Kind kind = Kind::ClassList;
+  ValueCell classId{};                // ClassList: this class
+  RvBlock *next = nullptr;            // ClassList, Conjunction: the rest, null at the end
+  std::string name;                   // Property
+  RvBlock *property = nullptr;        // PropertyList: its Property; Comparison: its PropertyList
+  RvBlock *classes = nullptr;         // PropertyList
+  std::string text;                   // Value: a String's bytes
+  uint16_t valueClass = 0;            // Value
+  RvBlock *operand = nullptr;         // Comparison: its Value; Conjunction: its Comparison;
+                                      // ProjectionBlock: its Projection
+  std::vector<RvBlock *> columns;     // Projection: a PropertyList per column, null until pinned
+  ValueCell collection{};             // Output
+  bool bound = false;                 // Output
+};
+
 namespace standin {
+
+// The retrieval subpool of the running call. A copy of the world takes whether it is open, never
+// its blocks: no call is running when the world is copied.
+struct RetrievalState {
+  bool open = false;
+  std::deque<RvBlock> blocks;
+  RetrievalState() = default;
+  RetrievalState(const RetrievalState &other) : open(other.open) {}
+  RetrievalState &operator=(const RetrievalState &other) {
+    open = other.open;
+    blocks.clear();
+    return *this;
+  }
+};
 
 struct SessionState {
   LocaleRecord record{};
@@ -520,6 +554,7 @@ struct World {
   ListState lists;
   SchemaState schema;
   SystemState system;
+  RetrievalState retrieval;
 
   // Points the locale record's texts at this world's own strings.
   void relink();

@@ -18,6 +18,12 @@ int vql_RovINfGetLTInfo(MethodContext *ctx, const ValueCell *name, int longTrans
 // Reports nothing.
 int vql_RovINfCheckStoreName(MethodContext *ctx, const char *name);
 
+// The Locale objects of class (and, withWorkFamily 1, of the work-family Locale class too) whose
+// String property propertyName equals value, or all of them for a null value: a new Set in out,
+// from one query of the server's retrieval. 0 or the reported code.
+int vql_RovINfGetIns(MethodContext *ctx, const ValueCell *cls, const char *propertyName, const char *value,
+                     int withWorkFamily, ValueCell *out);
+
 #ifdef __cplusplus
 }  // extern "C"
 
@@ -38,6 +44,13 @@ inline constexpr int32_t StoreNameForm = 1205418;        // store name: characte
 inline constexpr int32_t StoreNameLength = 1205419;      // store name: length
 inline constexpr int32_t ClearInQuery = 1205447;         // CLEAR inside a query
 inline constexpr int32_t NoBufferStatistics = 1224904;   // buffer statistics unavailable
+inline constexpr int32_t NoSystemLocaleRight = 1204586;  // the session may not touch system locales
+inline constexpr int32_t LocaleFailed = 1204937;         // creating a locale failed
+inline constexpr int32_t LocaleExists = ModeRefused;     // a locale of that name exists (Session's text)
+inline constexpr int32_t DefaultLocale = 1205417;        // the default locale cannot be deleted
+inline constexpr int32_t BadLocaleName = 1205442;        // locale name: characters or form
+inline constexpr int32_t BadLocaleNameLength = 1205443;  // locale name: length
+inline constexpr int32_t ReservedLocaleName = 1205444;   // locale name: a reserved word
 
 }  // namespace kyt::msg
 
@@ -47,6 +60,9 @@ inline constexpr int Transaction = 19;
 inline constexpr int LongTransaction = 53;
 inline constexpr int Workspace = 54;
 inline constexpr int Store = 64;
+inline constexpr int Locale = 36;
+// The session's format and zone setters share number 59 with the collection helpers.
+inline constexpr int SessionFormats = SortHelpers;
 inline constexpr int Journal = 65;
 inline constexpr int SystemStats = 66;
 // The File class shares number 10 with the file error reports, the older file entry points

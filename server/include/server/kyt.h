@@ -600,6 +600,70 @@ int vql_OtlScGetOwnerName(MethodContext *ctx, const ValueCell *classId, const ch
                           const char *className, char **owner);
 int vql_OtlClRefClassProp(MethodContext *ctx, const ValueCell *classId, const char *name, ValueCell *value);
 
+// ---- retrieval, and the instances of Locale ---------------------------------------------------------
+//
+// Statuses of these functions, beside those of the schema functions above.
+enum KytRetrievalStatus {
+  KYT_ST_SUBPOOL_OPEN = 1183752,  // a retrieval subpool is open already
+  KYT_ST_IN_USE = 1183894         // the object is in use and cannot be deleted
+};
+//
+// One block of a query (a class list, a property, a value, a condition, a projection, an
+// output binding). Blocks live in the subpool of the method call that opened it; the library
+// never reads one.
+typedef struct RvBlock RvBlock;
+//
+// Stand-in behaviour, where the server's is not known:
+// - vql_OtlRvOpenSubpool opens the call's subpool; 1183752 while one is open. No call closes it:
+//   the stand-in ends the subpool, and every block in it, with the method call that opened it
+//   (standin::endMethodCall, which the host calls after each call), so a second query within one
+//   call finds it open. It counts as Resource::Subpool while open. Every other Rv function
+//   answers 1183753 without an open subpool, or for a block of the wrong kind.
+// - The blocks: a class list (SetOIDLIST, each class after the last block of the list so far,
+//   null to start; the first block is the list), a property by its selector (SetPROPINFO), a property over the classes
+//   of a class list (SetPILIST), a value with its type (SetVALB), a comparison of a property with
+//   a value (SetOROPB: operator 3 only, equal bytes of a String; any other operator 1183753), a
+//   conjunction of a comparison with the rest (SetANDOPB, rest null to start), a projection of
+//   columns (GetPRJINFO, each column pinned to a property by PinPRJINFO, then SetPRJB), an output
+//   block bound to an empty collection (GetOUTSETB, PinOUTSETB).
+// - vql_OtlRvSelect scans the live instances of each class of the list in turn (its own, not its
+//   subclasses'), by serial number, O(instances): an instance whose String property equals the
+//   value of every comparison of the conjunction (null: none) adds its projected column to the
+//   output collection (the column "oid" is the instance itself). 1183815 when a property of a
+//   comparison is not one of a class's instance data items.
+// - vql_OtlIsNewIns makes an instance of the class with the next serial number; each item of the
+//   value information puts its value at its position (as vql_OtlPinOidvalinfo pinned it). The
+//   selector list and the flag are not read. 1183808 for a class that is unknown or deleted.
+// - vql_OtlIsDelIns marks an instance deleted: 1183942 for one that is gone (or never was),
+//   1183808 when its class was deleted, 1183894 while it is the session's locale.
+// - vql_OtlObIsLocaleDefault answers 1 for the system Locale "default" (schema.h), else 0.
+// - vql_OtlMultiToSingle gives the first element of a collection, as vql_OtlStGet hands one out.
+
+int vql_OtlRvOpenSubpool(MethodContext *ctx);
+int vql_OtlRvSetOIDLIST(MethodContext *ctx, const ValueCell *classId, RvBlock *last, RvBlock **out);
+int vql_OtlRvSetPROPINFO(MethodContext *ctx, const SelectorInfo *selector, RvBlock **out);
+int vql_OtlRvSetPILIST(MethodContext *ctx, RvBlock *property, RvBlock *classes, RvBlock **out);
+// A value of class valueClass with its type parameters and item flags.
+int vql_OtlRvSetVALB(MethodContext *ctx, const ValueCell *value, const ValueCell *valueClass,
+                     const uint8_t *typeParams, uint32_t flags, RvBlock **out);
+int vql_OtlRvSetOROPB(MethodContext *ctx, int op, RvBlock *propertyList, RvBlock *value, RvBlock **out);
+int vql_OtlRvSetANDOPB(MethodContext *ctx, RvBlock *comparison, RvBlock *rest, RvBlock **out);
+int vql_OtlRvGetPRJINFO(MethodContext *ctx, int32_t columns, RvBlock **out);
+// Column index counts from 0.
+int vql_OtlRvPinPRJINFO(MethodContext *ctx, RvBlock *projection, int32_t column, RvBlock *propertyList);
+int vql_OtlRvSetPRJB(MethodContext *ctx, RvBlock *projection, RvBlock **out);
+int vql_OtlRvGetOUTSETB(MethodContext *ctx, RvBlock **out);
+int vql_OtlRvPinOUTSETB(MethodContext *ctx, RvBlock *output, const ValueCell *collection);
+// conditions: a conjunction, or null for none.
+int vql_OtlRvSelect(MethodContext *ctx, RvBlock *classes, RvBlock *projection, RvBlock *conditions,
+                    RvBlock *output);
+
+int vql_OtlIsNewIns(MethodContext *ctx, const ValueCell *classId, const OidValueInfo *info,
+                    const InheritInfo *selectors, ValueCell *result, int flag);
+int vql_OtlIsDelIns(MethodContext *ctx, const ValueCell *instance, int one);
+int vql_OtlObIsLocaleDefault(MethodContext *ctx, const ValueCell *locale);
+int vql_OtlMultiToSingle(MethodContext *ctx, const ValueCell *collection, ValueCell *single);
+
 #ifdef __cplusplus
 }
 
@@ -661,5 +725,10 @@ struct Session {
   bool started = false;            // between vql_RvbSsStart and vql_RvbSsEnd
 };
 Session &session();  // the world's
+}  // namespace standin
+// Retrieval.
+namespace standin {
+bool subpoolOpen();   // whether the call's retrieval subpool is open
+void endMethodCall();  // ends the call's subpool, if one is open (the host, after each call)
 }  // namespace standin
 #endif

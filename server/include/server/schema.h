@@ -102,6 +102,10 @@ inline ValueCell classId(uint16_t family, int32_t number) {
   return c;
 }
 
+// The system Locale "default" that every world has, the session's locale at the start: its
+// serial lies below the instances' (1025 up), and its link text is systemCF::Locale::0.
+inline constexpr int32_t kDefaultLocaleSerial = 1024;
+
 struct Family {
   uint16_t number = 0;
   std::string name;       // the family identifier

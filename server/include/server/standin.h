@@ -86,8 +86,10 @@ void clearCalls();
 // ClassInfo, SelectorInfo, InheritInfo (selector lists), OidList (class lists), ValueInfo (a
 // tuple's or a scan's value information), ProcObject (procedure objects) are the object table's
 // handed-out objects; Temporary counts the temporary collections it handed out that still exist;
-// Memory the blocks of the data manager (a journal reply) until MEfree gives them back.
-enum class Resource { Scan, ClassInfo, SelectorInfo, ValueInfo, Iterator, InheritInfo, OidList, ProcObject, Temporary, Memory };
+// Memory the blocks of the data manager (a journal reply) until MEfree gives them back; Subpool
+// a retrieval subpool while it is open.
+enum class Resource { Scan, ClassInfo, SelectorInfo, ValueInfo, Iterator, InheritInfo, OidList, ProcObject, Temporary, Memory,
+                      Subpool };
 
 struct Counts {
   std::map<int, int> areaBlocks;  // blocks outstanding per pool

@@ -379,7 +379,7 @@ TEST_F(Instances, CollectionsOfInstancesClassObjectsAndLocalesPrintAndConvert) {
   const ValueCell people = values().collection(KYT_BAG, 1025, {obj(1025, 1), obj(1027, 5)}, 3);
   const ValueCell classes = values().collection(KYT_BAG, KYT_CLASS_OBJECT, {cls(3, 1025), cls(1, KYT_STRING)}, 3);
   ValueCell locale{KYT_SYSTEM_FAMILY, KYT_LOCALE, 0, {}};
-  locale.payload.i = 1025;
+  locale.payload.i = standin::kDefaultLocaleSerial;
   const ValueCell locales = values().collection(KYT_SET, KYT_LOCALE, {locale});
   const EntryCase cases[] = {
       {"VQL_MTD_COMPOSITE_IB_PRINT", "VQL_MTD_COMPOSITE_IB_CONVERTTOSTRING", people,
@@ -399,12 +399,21 @@ TEST_F(Instances, CollectionsOfInstancesClassObjectsAndLocalesPrintAndConvert) {
     EXPECT_EQ(printtest::text(converted.result), c.text);
     vql_FreeArea(standin::context(), KYT_RESULT_AREA_POOL, converted.result.payload.p);
   }
-  // Locale values print their own properties, which the system class has none of yet.
+  // Locale values print their own properties: the default locale has its name and its mark.
+  const std::string listing =
+      "systemCF::Locale::0 {\n"
+      "        vql_owner = NIL,\n        vql_createdTime = NIL,\n        vql_updatedTime = NIL,\n"
+      "        vql_system = TRUE,\n        vql_number = NIL,\n        name = \"default\",\n"
+      "        zoneHours = NIL,\n        zoneMinutes = NIL,\n        dateFormat = NIL,\n"
+      "        timeFormat = NIL,\n        amText = NIL,\n        pmText = NIL,\n        calendar = NIL,\n"
+      "        dayNames = NIL,\n        shortDayNames = NIL,\n        monthNames = NIL,\n"
+      "        shortMonthNames = NIL,\n        decimalPoint = NIL,\n        thousandsSeparator = NIL,\n"
+      "        currencySymbol = NIL,\n        language = NIL\n    }";
   auto printed = kyttest::call("VQL_MTD_LOCALE_IS_PRINT", {locales});
   EXPECT_EQ(printed.status, 0);
-  EXPECT_EQ(printed.output, "Set{ \n    systemCF::Locale::1 {}\n}\n");
+  EXPECT_EQ(printed.output, "Set{ \n    " + listing + "\n}\n");
   auto converted = kyttest::call("VQL_MTD_LOCALE_IS_CONVERTTOSTRING", {locales});
-  EXPECT_EQ(printtest::text(converted.result), "Set{\n    systemCF::Locale::1 {}\n}");
+  EXPECT_EQ(printtest::text(converted.result), "Set{\n    " + listing + "\n}");
   vql_FreeArea(standin::context(), KYT_RESULT_AREA_POOL, converted.result.payload.p);
 }
 
