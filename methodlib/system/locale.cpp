@@ -138,10 +138,12 @@ int countNamed(MethodContext *ctx, const char *name, const char *locale, int32_t
 
 // The property-name verdicts of a locale's name, reported at once: 0 or the code.
 int checkName(MethodContext *ctx, const char *name, const char *locale) {
-  static constexpr int32_t kCodes[] = {0, msg::BadLocaleName, msg::BadLocaleNameLength, msg::ReservedLocaleName};
-  const int verdict = vql_RovINfCheckPropName(ctx, locale);
-  if (verdict <= 0 || verdict > 3) return 0;
-  return report(ctx, KYT_HERE(kFile), kCodes[verdict], name, Str{locale});
+  switch (vql_RovINfCheckPropName(ctx, locale)) {
+    case KYT_NAME_BAD_FORM: return report(ctx, KYT_HERE(kFile), msg::BadLocaleName, name, Str{locale});
+    case KYT_NAME_BAD_LENGTH: return report(ctx, KYT_HERE(kFile), msg::BadLocaleNameLength, name, Str{locale});
+    case KYT_NAME_RESERVED: return report(ctx, KYT_HERE(kFile), msg::ReservedLocaleName, name, Str{locale});
+    default: return 0;
+  }
 }
 
 // The value information of a new locale: one item per instance data item of the class, in list
