@@ -3,7 +3,8 @@
 #include <kytmethod/system.h>
 
 #if KYT_SANITIZED
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's runtime counts what the program holds.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
