@@ -44,14 +44,14 @@ bool line(Listing &l, const char *head, const char *name, const char *tail) {
 // The listing of the class's indexes: 0 (also when the text was cut, which the sink tells), or
 // the reported code. *none is set when the class has no index, and then nothing is written.
 int listIndexes(MethodContext *ctx, const ValueCell *cls, Listing &l, bool *none) {
-  NameList indexes(ctx, 0);
+  NameList<0> indexes(ctx);
   if (int st = vql_OtlClGetAllIndexName(ctx, cls, indexes.slot())) return report(ctx, KYT_HERE(kFile), st, l.name);
   *none = indexes.get() == nullptr;
   for (const NAMELIST *index = indexes.get(); index; index = index->next) {
     // In a String the property line has its newline only when another index follows.
     if (l.piece && index != indexes.get() && !l.out.add("\n")) return 0;
     if (!line(l, "indexName       :", index->name, "\n")) return 0;
-    NameList properties(ctx, 1);
+    NameList<1> properties(ctx);
     if (int st = vql_OtlClGetSlctrFromIndex(ctx, cls, index->name, properties.slot())) {
       if (l.out.toStream()) std::fflush(l.out.stream());
       return report(ctx, KYT_HERE(kFile), st, l.name);

@@ -11,78 +11,54 @@
 
 namespace kyt {
 
-// Class information (vql_OtlClGetClassInfo).
-class ClassInfoOwner {
+// What the object table handed out, given back with give (its own call) when the owner leaves
+// scope.
+template <class T, auto give>
+class Held {
  public:
-  explicit ClassInfoOwner(MethodContext *ctx) : ctx_(ctx) {}
-  ClassInfoOwner(const ClassInfoOwner &) = delete;
-  ClassInfoOwner &operator=(const ClassInfoOwner &) = delete;
-  ~ClassInfoOwner() {
-    if (info_) vql_OtlClFreeClassInfo(ctx_, info_);
+  explicit Held(MethodContext *ctx) : ctx_(ctx) {}
+  Held(const Held &) = delete;
+  Held &operator=(const Held &) = delete;
+  ~Held() {
+    if (held_) give(ctx_, held_);
   }
-  int take(const ValueCell *cls, int mask) { return vql_OtlClGetClassInfo(ctx_, cls, mask, &info_); }
-  const ClassInfo *operator->() const { return info_; }
-  const ClassInfo *get() const { return info_; }
+  T **slot() { return &held_; }
+  T *get() const { return held_; }
+  T *operator->() const { return held_; }
 
- private:
+ protected:
   MethodContext *ctx_;
-  ClassInfo *info_ = nullptr;
+  T *held_ = nullptr;
+};
+
+// Class information (vql_OtlClGetClassInfo).
+class ClassInfoOwner : public Held<ClassInfo, vql_OtlClFreeClassInfo> {
+ public:
+  using Held::Held;
+  int take(const ValueCell *cls, int mask) { return vql_OtlClGetClassInfo(ctx_, cls, mask, slot()); }
 };
 
 // The fourteen selector lists of a class, inherited or its own (filter 0: every selector).
-class SelectorLists {
+class SelectorLists : public Held<InheritInfo, vql_OtlClFreeInheritinfoList> {
  public:
-  explicit SelectorLists(MethodContext *ctx) : ctx_(ctx) {}
-  SelectorLists(const SelectorLists &) = delete;
-  SelectorLists &operator=(const SelectorLists &) = delete;
-  ~SelectorLists() {
-    if (lists_) vql_OtlClFreeInheritinfoList(ctx_, lists_);
-  }
+  using Held::Held;
   int take(const ValueCell *cls, bool inherited) {
-    return inherited ? vql_OtlClGetAllSelectors(ctx_, cls, 0, &lists_) : vql_OtlClGetOwnSelectors(ctx_, cls, 0, &lists_);
+    return inherited ? vql_OtlClGetAllSelectors(ctx_, cls, 0, slot()) : vql_OtlClGetOwnSelectors(ctx_, cls, 0, slot());
   }
   // The first selector of a list (SelectorList), null for an empty one or for -1.
-  const SelectorInfo *list(int which) const { return which < 0 ? nullptr : lists_->lists[which]; }
-
- private:
-  MethodContext *ctx_;
-  InheritInfo *lists_ = nullptr;
+  const SelectorInfo *list(int which) const { return which < 0 ? nullptr : held_->lists[which]; }
 };
 
 // A list of classes (superclasses, subclasses).
-class ClassList {
- public:
-  explicit ClassList(MethodContext *ctx) : ctx_(ctx) {}
-  ClassList(const ClassList &) = delete;
-  ClassList &operator=(const ClassList &) = delete;
-  ~ClassList() {
-    if (head_) vql_OtlFreeOidList(ctx_, head_);
-  }
-  OidListNode **slot() { return &head_; }
-  const OidListNode *get() const { return head_; }
-
- private:
-  MethodContext *ctx_;
-  OidListNode *head_ = nullptr;
-};
+using ClassList = Held<OidListNode, vql_OtlFreeOidList>;
 
 // A name list, freed by freeNAMELIST in its mode (1: the nodes are one block).
-class NameList {
- public:
-  NameList(MethodContext *ctx, int mode) : ctx_(ctx), mode_(mode) {}
-  NameList(const NameList &) = delete;
-  NameList &operator=(const NameList &) = delete;
-  ~NameList() {
-    if (head_) freeNAMELIST(ctx_, head_, mode_);
-  }
-  NAMELIST **slot() { return &head_; }
-  const NAMELIST *get() const { return head_; }
-
- private:
-  MethodContext *ctx_;
-  int mode_;
-  NAMELIST *head_ = nullptr;
-};
+template <int mode>
+void freeNames(MethodContext *ctx, NAMELIST *head) {
+  freeNAMELIST(ctx, head, mode);
+}
+template <int mode>
+using NameList = Held<NAMELIST, freeNames<mode>>;
 
 // The two work buffers of a String text: the text, and the piece composed before it goes in.
 class TextBuffers {
@@ -128,38 +104,28 @@ inline int builtTest(MethodContext *ctx, const ValueCell *cls, const char *name,
   return 0;
 }
 
-// The procedure object of a method, given back when the owner leaves scope.
-class ProcObject {
+// The procedure object of a method.
+class ProcObject : public Held<OidValueInfo, vql_OtlFreeOidvalinfo> {
  public:
-  explicit ProcObject(MethodContext *ctx) : ctx_(ctx) {}
-  ProcObject(const ProcObject &) = delete;
-  ProcObject &operator=(const ProcObject &) = delete;
-  ~ProcObject() {
-    if (info_) vql_OtlFreeOidvalinfo(ctx_, info_);
-  }
-  OidValueInfo **slot() { return &info_; }
+  using Held::Held;
   // Item i (ProcItem), read and, for the multi-valued items that become collections, changed.
-  ValueInfoItem &item(int i) const { return info_->items[i]; }
+  ValueInfoItem &item(int i) const { return held_->items[i]; }
   // Whether item i holds no value.
   bool absent(int i) const {
-    const ValueInfoItem &it = info_->items[i];
+    const ValueInfoItem &it = held_->items[i];
     return (it.flags & KYT_VI_NIL) || it.value.classNumber == KYT_NIL;
   }
   // The text of a String item; null when absent.
   const char *text(int i) const {
-    const ValueInfoItem &it = info_->items[i];
+    const ValueInfoItem &it = held_->items[i];
     return absent(i) || it.value.classNumber != KYT_STRING ? nullptr : static_cast<const char *>(it.value.payload.p);
   }
   // The parameter chain of item 14; null when there are none.
   const ParamNode *parameters() const {
-    if (!info_ || info_->count <= KYT_PROC_PARAMETERS) return nullptr;
-    const ValueCell &v = info_->items[KYT_PROC_PARAMETERS].value;
+    if (!held_ || held_->count <= KYT_PROC_PARAMETERS) return nullptr;
+    const ValueCell &v = held_->items[KYT_PROC_PARAMETERS].value;
     return isNil(&v) ? nullptr : static_cast<const ParamNode *>(v.payload.p);
   }
-
- private:
-  MethodContext *ctx_;
-  OidValueInfo *info_ = nullptr;
 };
 
 // The fields of one information tuple (properties, methods, triggers), refilled for each row:
