@@ -112,6 +112,53 @@ TEST_F(ClassInfoTest, NilReceiversAndRefusals) {
   }
 }
 
+// A failure of each object-table call the methods make: the code, one report under the
+// self-name in file 6, and a result untouched, or the collection with what was added before.
+TEST_F(ClassInfoTest, AFailureOfEachObjectTableCallIsReportedOnce) {
+  const ValueCell person = cls(1025), manager = cls(1027), yes = values().boolean(true), no = values().boolean(false);
+  constexpr int kNone = -1;  // no collection was made
+  struct Case {
+    const char *method;
+    std::vector<ValueCell> args;
+    const char *function;
+    int nth;
+    int kept;
+  };
+  const Case cases[] = {
+      {"GETFAMILYNAME", {person}, "vql_OtlClGetClassInfo", 1, kNone},
+      {"GETFAMILYNAME", {person}, "vql_OtlCFGetName", 1, kNone},
+      {"GETCLASSNAME", {person}, "vql_OtlClGetClassInfo", 1, kNone},
+      {"GETDESCRIPTION", {person}, "vql_OtlClGetClassInfo", 1, kNone},
+      {"GETMAXINSTANCESIZE", {person}, "vql_OtlClGetClassInfo", 1, kNone},
+      {"ISBUILT", {person}, "vql_OtlClIsBld", 1, kNone},
+      {"GETSUPERCLASSES", {manager}, "vql_OtlClGetDirectSupers", 1, kNone},
+      {"GETSUPERCLASSES", {manager}, "vql_OtlStGenSetFromClass", 1, kNone},
+      {"GETSUPERCLASSES", {manager}, "vql_OtlStAddVal", 1, 0},
+      {"GETSUBCLASSES", {person, yes}, "vql_OtlClGetSubClasses", 1, kNone},
+      {"GETSUBCLASSES", {person, no}, "vql_OtlClGetDirectSubs", 1, kNone},
+      {"GETSUBCLASSES", {person, yes}, "vql_OtlGetTargetClass", 1, kNone},
+      {"GETSUBCLASSES", {person, no}, "vql_OtlStAddVal", 2, 1},
+      {"GETPROPNAMES", {person, yes}, "vql_OtlClIsBld", 1, kNone},
+      {"GETPROPNAMES", {person, yes}, "vql_OtlClGetAllSelectors", 1, kNone},
+      {"GETPROPNAMES", {person, no}, "vql_OtlClGetOwnSelectors", 1, kNone},
+      {"GETPROPNAMES", {person, no}, "vql_OtlStGenSetFromClass", 1, kNone},
+      {"GETPROPNAMES", {person, no}, "vql_OtlStAddVal", 3, 2},
+  };
+  for (const Case &c : cases) {
+    const std::string method = std::string("VQL_MTD_COMPOSITE_C_") + c.method;
+    SCOPED_TRACE(method + " " + c.function + " " + std::to_string(c.nth));
+    standin::setTarget(c.args[0].family, static_cast<uint16_t>(c.args[0].payload.i));
+    auto r = kyttest::call(method, c.args, {.faults = {{c.function, c.nth, 1183999}}});
+    standin::clearTarget();
+    EXPECT_EQ(r.status, 1183999);
+    ASSERT_EQ(r.reports.size(), 1u);
+    EXPECT_EQ(r.reports[0].name, method);
+    EXPECT_EQ(r.reports[0].location / 10000 % 1000, 6);
+    if (c.kept == kNone) EXPECT_TRUE(kythost::isUntouched(r.result)) << shown(r.result);
+    else EXPECT_EQ(values().elementsOf(r.result).size(), static_cast<size_t>(c.kept));
+  }
+}
+
 // The property information as kythost shows it, tuple by tuple.
 std::string propInfo(const std::string &call) {
   auto [out, err] = kyttest::runScript("@fixture hr\n" + call + "\n");

@@ -228,6 +228,8 @@ TEST_F(ClassText, RefusalsAndWhatTheyLeave) {
       {"the same as a String", "VQL_MTD_COMPOSITE_C_CONVERTTOSTRING", {draft, flag(true)}, 1205030,
        {"E 1205030 the class is not built: its inherited properties cannot be shown [vql_RovINfClsPrintToString] {\"fam\", \"Draft\"}"},
        ""},
+      {"a NIL inheritProp before a NIL class, on a stream", "VQL_MTD_COMPOSITE_C_PRINT", {nil, nil}, 1204993,
+       {"E 1204993 required argument is NIL [vql_RovINfClsPrint] {\"inheritProp\"}"}, ""},
       {"a NIL inheritProp before a NIL class", "VQL_MTD_TUPLE_C_CONVERTTOSTRING", {nil, nil}, 1204993,
        {"E 1204993 required argument is NIL [vql_RovINfClsPrintToString] {\"inheritProp\"}"}, ""},
   };
@@ -321,6 +323,8 @@ TEST_F(ClassText, AFailureAtEachCallEndsTheTextWhereItStands) {
     const char *textName;  // String form
     const char *tail;     // the end of what the stream kept
     const char *textTail;  // the end of the String's text
+    int number = 1025;     // the class of hr
+    bool inherit = false;
   };
   const Case cases[] = {
       {"vql_OtlClGetClassInfo", 1, "vql_RovINfClsPrint", "vql_RovINfClsPrintToString", "", ""},
@@ -332,12 +336,17 @@ TEST_F(ClassText, AFailureAtEachCallEndsTheTextWhereItStands) {
       {"vql_OtlClRefSlctrComment", 1, "printDataItem", "printToStringDataItem", "systemCF::Integer count", "systemCF::Integer count"},
       {"vql_OtlPcGetProcIns", 1, "printParameter", "printToStringParameter", "hr::Person make(", "hr::Person make("},
       {"vql_OtlClGetDefault", 1, "printDataItem", "printToStringDataItem", "age\n      default: \n", "age\n      default: "},
+      {"vql_OtlClGetAllSelectors", 1, "printProp", "printToStringProp", "maxInstanceSize: 64;\n\n", "maxInstanceSize: 64;\n",
+       1025, true},
+      // The family of the superclass.
+      {"vql_OtlCFGetName", 2, "printClass", "printToStringClass", "  super: \n", "  super: ", 1027},
   };
   char buffer[65536];
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.nth));
     const std::vector<kythost::InjectedFault> faults{{c.function, c.nth, kCode}};
-    auto r = kyttest::call("VQL_MTD_COMPOSITE_C_PRINT", {cls(1025), flag(false)}, {.faults = faults});
+    const ValueCell target = cls(c.number), inherit = flag(c.inherit);
+    auto r = kyttest::call("VQL_MTD_COMPOSITE_C_PRINT", {target, inherit}, {.faults = faults});
     EXPECT_EQ(r.status, kCode);
     ASSERT_EQ(r.reports.size(), 1u);
     EXPECT_EQ(r.reports[0].name, c.name);
@@ -345,22 +354,42 @@ TEST_F(ClassText, AFailureAtEachCallEndsTheTextWhereItStands) {
     EXPECT_TRUE(r.output.size() >= std::strlen(c.tail) && r.output.ends_with(c.tail)) << r.output;
     // To a file, standard output keeps no line of its own.
     printtest::TempFile file("w");
-    r = kyttest::call("VQL_MTD_COMPOSITE_C_PRINTTOFILE", {cls(1025), *file.cell(), flag(false)},
+    r = kyttest::call("VQL_MTD_COMPOSITE_C_PRINTTOFILE", {target, *file.cell(), inherit},
                       {.sweepAllocations = false, .faults = faults});
     EXPECT_EQ(r.status, kCode);
     EXPECT_EQ(r.output, "");
     // The String holds what was built, in a caller's area; without one no body is made.
     ResultArea area{0, 0, sizeof buffer, buffer};
-    r = kyttest::call("VQL_MTD_COMPOSITE_C_CONVERTTOSTRING", {cls(1025), flag(false)},
+    r = kyttest::call("VQL_MTD_COMPOSITE_C_CONVERTTOSTRING", {target, inherit},
                       {.area = &area, .sweepAllocations = false, .faults = faults});
     EXPECT_EQ(r.status, kCode);
     ASSERT_EQ(r.reports.size(), 1u);
     EXPECT_EQ(r.reports[0].name, c.textName);
     EXPECT_TRUE(std::string(buffer).ends_with(c.textTail)) << buffer;
-    r = kyttest::call("VQL_MTD_COMPOSITE_C_CONVERTTOSTRING", {cls(1025), flag(false)}, {.faults = faults});
+    r = kyttest::call("VQL_MTD_COMPOSITE_C_CONVERTTOSTRING", {target, inherit}, {.faults = faults});
     EXPECT_EQ(r.status, kCode);
     EXPECT_TRUE(kythost::isUntouched(r.result));
   }
+}
+
+// A default whose printer fails ends the text with the printer's code and report, and the copy
+// of the default goes back all the same (the checked call).
+TEST_F(ClassText, AFailingDefaultPrinterEndsTheText) {
+  const std::vector<kythost::InjectedFault> faults{{"vql_OtlStOpenScan", 1, 1183999}};
+  auto r = kyttest::call("VQL_MTD_COMPOSITE_C_PRINT", {cls(1025), flag(false)}, {.faults = faults});
+  EXPECT_EQ(r.status, 1183999);
+  ASSERT_EQ(r.reports.size(), 1u);
+  EXPECT_EQ(r.reports[0].name, "vql_RovINfPrintMulti");
+  // The printer ends the line before its report, in both forms.
+  EXPECT_TRUE(r.output.ends_with("    systemCF::Set<systemCF::Integer> lucky\n      default: Set\n")) << r.output;
+  char buffer[65536];
+  ResultArea area{0, 0, sizeof buffer, buffer};
+  r = kyttest::call("VQL_MTD_COMPOSITE_C_CONVERTTOSTRING", {cls(1025), flag(false)},
+                    {.area = &area, .sweepAllocations = false, .faults = faults});
+  EXPECT_EQ(r.status, 1183999);
+  ASSERT_EQ(r.reports.size(), 1u);
+  EXPECT_EQ(r.reports[0].name, "vql_RovINfPrintToStringMulti");
+  EXPECT_TRUE(std::string(buffer).ends_with("    systemCF::Set<systemCF::Integer> lucky\n      default: Set\n")) << buffer;
 }
 
 }  // namespace

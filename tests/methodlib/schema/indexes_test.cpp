@@ -192,4 +192,43 @@ TEST_F(CompositePrint, InstanceTextsThroughTheirEntryPointsAndTheForwarders) {
                             "        tags = Set{ \"a\", \"b\" },\n        scores = NIL,\n        lucky = NIL\n    }\n}");
 }
 
+// The sixteen collection forwarders: each kind of collection of class objects (C) and of
+// instances (I), as a String and in a file.
+TEST_F(CompositePrint, EachCollectionForwarderWritesItsKindsText) {
+  const ValueCell from = values().object(3, 1030, 1032);  // hr::'from'::8, which has no properties
+  struct Kind { const char *letter; uint32_t kind; std::string word; };
+  const Kind kinds[] = {{"B", KYT_BAG, "Bag"}, {"S", KYT_SET, "Set"}, {"A", KYT_ARRAY, "Array"}, {"L", KYT_LIST, "List"}};
+  for (const Kind &k : kinds) {
+    struct Case { const char *of; ValueCell receiver; std::string text; };
+    const Case cases[] = {
+        {"C", values().collection(k.kind, KYT_CLASS_OBJECT, {cls(1025), cls(1030)}),
+         k.word + "{\n    hr::Person,\n    hr::'from'\n}"},
+        {"I", values().collection(k.kind, 1030, {from}, 3), k.word + "{\n    hr::'from'::8 {}\n}"},
+    };
+    for (const Case &c : cases) {
+      const std::string prefix = std::string("VQL_MTD_COMPOSITE_") + c.of + k.letter + "_";
+      SCOPED_TRACE(prefix);
+      auto r = kyttest::call(prefix + "CONVERTTOSTRING", {c.receiver});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(r.reports.empty());
+      EXPECT_EQ(text(r.result), c.text);
+      printtest::TempFile file("w");
+      r = kyttest::call(prefix + "PRINTTOFILE", {c.receiver, *file.cell()}, {.sweepAllocations = false});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(file.contents(), c.text + "\n");
+      EXPECT_EQ(r.output, "");
+    }
+  }
+  // The view of the target class is asked for first; its failure is the instance text's own.
+  standin::setTarget(3, 1025);
+  auto r = kyttest::call("VQL_MTD_COMPOSITE_I_CONVERTTOSTRING", {values().object(3, 1025, 1025), values().boolean(false)},
+                         {.faults = {{"vql_OtlGetTargetClass", 1, 1183999}}});
+  standin::clearTarget();
+  EXPECT_EQ(r.status, 1183999);
+  ASSERT_EQ(r.reports.size(), 1u);
+  EXPECT_EQ(r.reports[0].name, "VQL_MTD_COMPOSITE_I_CONVERTTOSTRING");
+  EXPECT_EQ(r.reports[0].location / 10000 % 1000, 8);
+  EXPECT_TRUE(kythost::isUntouched(r.result));
+}
+
 }  // namespace
