@@ -39,6 +39,24 @@ StoredCollection &newLike(const StoredCollection &model, uint32_t kind, ValueCel
 
 bool isSet(const StoredCollection &c) { return c.kind == KYT_SET; }
 
+// The first position of the greatest (isMax) or least of n values: one pass for the value, in
+// eight lanes that do not wait on each other (nor on where the value lies), so that the processor
+// takes several elements at once, then one to the first element that holds it.
+template <bool isMax, class Number>
+size_t firstExtreme(const Number *values, size_t n) {
+  auto better = [](Number x, Number y) { return isMax ? std::max(x, y) : std::min(x, y); };
+  constexpr size_t kLanes = 8;
+  Number lanes[kLanes];
+  std::fill(lanes, lanes + kLanes, values[0]);
+  size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (size_t k = 0; k < kLanes; ++k) lanes[k] = better(lanes[k], values[i + k]);
+  for (; i < n; ++i) lanes[0] = better(lanes[0], values[i]);
+  Number y = lanes[0];
+  for (size_t k = 1; k < kLanes; ++k) y = better(y, lanes[k]);
+  return static_cast<size_t>(std::find(values, values + n, y) - values);
+}
+
 bool sameElementClass(const StoredCollection &a, const StoredCollection &b) {
   if ((a.elementFlags | b.elementFlags) & KYT_SEL_CLASS_OBJECT)
     return (a.elementFlags & b.elementFlags & KYT_SEL_CLASS_OBJECT) != 0;
@@ -462,6 +480,9 @@ int vql_OtlStUnique(MethodContext *, int, const ValueCell *collection, int, Valu
   ValueCell cell{};
   StoredCollection &to = newLike(*from, from->kind, &cell);
   from = standin::findCollection(*collection);
+  // Room for every distinct element at once when the index knows how many there are, so that the
+  // result's index is not rebuilt each time it doubles.
+  if (from->indexed) to.index.reserve(from->index.size());
   standin::eachLookingAhead(from->elements, to.index, [&](size_t i) {
     if (to.index.insert(standin::keyOf(from->elements[i]))) to.elements.append(from->elements, i);
     return true;
@@ -723,12 +744,18 @@ int extreme(const ValueCell *collection, bool isMax, ResultArea *area, ValueCell
   size_t best = 0;
   const uint16_t cls = elementClassOf(*c);
   if (const auto payloads = c->elements.payloads(cls); !payloads.empty() && (cls == KYT_INTEGER || cls == KYT_SHORT)) {
-    // The common case compares the stored payloads themselves.
-    auto number = [cls](uint32_t u) { return cls == KYT_SHORT ? int32_t{static_cast<int16_t>(u)} : static_cast<int32_t>(u); };
-    int32_t y = number(payloads[0]);
-    for (size_t i = 1; i < payloads.size(); ++i) {
-      const int32_t x = number(payloads[i]);
-      if (isMax ? x > y : x < y) best = i, y = x;
+    // The common case compares the stored payloads themselves; an Integer's are its value (a
+    // signed and an unsigned word may alias), so the loop tests neither class nor direction.
+    if (cls == KYT_INTEGER) {
+      const auto *values = reinterpret_cast<const int32_t *>(payloads.data());
+      best = isMax ? firstExtreme<true>(values, payloads.size()) : firstExtreme<false>(values, payloads.size());
+    } else {
+      auto number = [](uint32_t u) { return static_cast<int16_t>(u); };
+      int16_t y = number(payloads[0]);
+      for (size_t i = 1; i < payloads.size(); ++i) {
+        const int16_t x = number(payloads[i]);
+        if (isMax ? x > y : x < y) best = i, y = x;
+      }
     }
   } else {
     // NIL elements hold no value: the first value starts the search.

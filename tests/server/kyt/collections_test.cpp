@@ -106,6 +106,35 @@ TEST_F(Collections, SortAndExtremesFollowTheClassOrder) {
   EXPECT_EQ(vql_OtlStMax(ctx(), &none, 1, nullptr, &out), KYT_ST_NO_ELEMENTS);
 }
 
+// Long enough that the numbers are read several at a time, with the extremes in the first, the
+// middle and the last elements and more than once.
+TEST_F(Collections, ExtremesOfManyNumbers) {
+  kythost::Values &v = values();
+  struct Case {
+    int cls;
+    std::vector<int> numbers;
+    const char *max, *min;
+  };
+  const Case cases[] = {
+      {KYT_INTEGER, {5, -3, 12, 7, 0, -20, 12, 4, 9, 1, -20}, "12", "-20"},
+      {KYT_INTEGER, {-8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 2147483647}, "2147483647", "-8"},
+      {KYT_INTEGER, {3, 3, 3, 3, 3, 3, 3, 3, -2147483647 - 1, 3}, "3", "-2147483648"},
+      {KYT_SHORT, {-1, 5, -32768, 32767, 2, 3, 4, 5, 6}, "32767", "-32768"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.numbers));
+    std::vector<ValueCell> cells;
+    for (int n : c.numbers)
+      cells.push_back(c.cls == KYT_SHORT ? v.shortValue(static_cast<int16_t>(n)) : v.integer(n));
+    const ValueCell numbers = bag(c.cls, cells);
+    ValueCell out{};
+    ASSERT_EQ(vql_OtlStMax(ctx(), &numbers, 1, nullptr, &out), 0);
+    EXPECT_EQ(kythost::render(out), c.max);
+    ASSERT_EQ(vql_OtlStMin(ctx(), &numbers, 1, nullptr, &out), 0);
+    EXPECT_EQ(kythost::render(out), c.min);
+  }
+}
+
 TEST_F(Collections, ElementsComeBackAsCopiesInTheResultPoolOrTheCallersArea) {
   kythost::Values &v = values();
   ValueCell strings = bag(KYT_STRING, {v.string("abcdef")});
