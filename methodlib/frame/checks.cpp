@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "fits.h"
 #include "frame.h"
 
 namespace kyt {
@@ -52,33 +53,6 @@ bool sameClass(const ValueCell &a, const ValueCell &b) {
 }
 
 bool isZero(const ValueCell &c) { return std::memcmp(&c, &vql_ZeroOid, sizeof c) == 0; }
-
-// The property's declared class, by its identifier or its names; kNoFit when the names name none.
-int declaredClass(MethodContext *ctx, const SelectorInfo *p, ValueCell *out) {
-  if (!isZero(p->declaredClass)) {
-    *out = p->declaredClass;
-    return 0;
-  }
-  switch (int st = vql_OtlClClassName2Oid(ctx, p->declaredFamily, p->declaredClassName, out)) {
-    case KYT_ST_CLASS_UNKNOWN: case KYT_ST_NOT_IN_FAMILY: case KYT_ST_CLASS_NOT_FOUND: case KYT_ST_NO_FAMILY:
-      return kNoFit;
-    default: return st;
-  }
-}
-
-// Whether a value of class valueClass fits the declared class.
-int classFits(MethodContext *ctx, const ValueCell &valueClass, const ValueCell &declared) {
-  const bool composite = declared.payload.i == KYT_COMPOSITE;
-  if (declared.family == KYT_SYSTEM_FAMILY && !composite) return sameClass(valueClass, declared) ? 0 : kNoFit;
-  if (sameClass(valueClass, declared)) return 0;
-  OidListNode *supers = nullptr;
-  if (int st = vql_OtlClGetSuperClasses(ctx, &valueClass, &supers)) return st;
-  int answer = kNoFit;
-  for (const OidListNode *s = supers; s && answer; s = s->next)
-    if (composite ? s->classId.payload.i == KYT_COMPOSITE : sameClass(s->classId, declared)) answer = 0;
-  vql_OtlFreeOidList(ctx, supers);
-  return answer;
-}
 
 // The element class of a collection value for the property; kNoFit when its class-object mark
 // differs from the property's.
@@ -164,6 +138,34 @@ constexpr const char *kRefIns = "vql_RovINfRefInsProp";
 
 }  // namespace
 
+// The property's declared class, by its identifier or its names; kNoFit when the names name none.
+int declaredClassOf(MethodContext *ctx, const SelectorInfo *p, ValueCell *out) {
+  if (!isZero(p->declaredClass)) {
+    *out = p->declaredClass;
+    return 0;
+  }
+  switch (int st = vql_OtlClClassName2Oid(ctx, p->declaredFamily, p->declaredClassName, out)) {
+    case KYT_ST_CLASS_UNKNOWN: case KYT_ST_NOT_IN_FAMILY: case KYT_ST_CLASS_NOT_FOUND: case KYT_ST_NO_FAMILY:
+      return kNoFit;
+    default: return st;
+  }
+}
+
+// Whether a value of class valueClass fits the declared class.
+int classFits(MethodContext *ctx, const ValueCell &valueClass, const ValueCell &declared) {
+  const bool composite = declared.payload.i == KYT_COMPOSITE;
+  if (declared.family == KYT_SYSTEM_FAMILY && !composite) return sameClass(valueClass, declared) ? 0 : kNoFit;
+  if (sameClass(valueClass, declared)) return 0;
+  OidListNode *supers = nullptr;
+  if (int st = vql_OtlClGetSuperClasses(ctx, &valueClass, &supers)) return st;
+  int answer = kNoFit;
+  for (const OidListNode *s = supers; s && answer; s = s->next)
+    if (composite ? s->classId.payload.i == KYT_COMPOSITE : sameClass(s->classId, declared)) answer = 0;
+  vql_OtlFreeOidList(ctx, supers);
+  return answer;
+}
+
+
 }  // namespace kyt
 
 using namespace kyt;
@@ -234,7 +236,7 @@ KYT_EXPORT int vql_RovINfCheckValueType(MethodContext *ctx, const ValueCell *val
     default: return isSet;
   }
   ValueCell declared{};
-  if (int st = declaredClass(ctx, p, &declared)) return st;
+  if (int st = declaredClassOf(ctx, p, &declared)) return st;
   return classFits(ctx, valueClass, declared);
 }
 

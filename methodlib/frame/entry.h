@@ -75,6 +75,11 @@ int handleCLASSTEXT(const EntryPoint &, MethodContext *, ValueCell **, ResultAre
 int handleCLASSINFO(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleINDEXES(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleCOMPOSITEPRINT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// COPY, DELETE, GETINSTOCLASS, DIRECTADD and DIRECTREMOVE of a Composite instance
+// (schema/instances.cpp).
+int handleINSTANCE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// Object versioning of vql_Composite2 (schema/versioning.cpp).
+int handleVERSIONING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 // The trigger names, source and information of Composite (schema/triggers.cpp).
 int handleTRIGGERS(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);

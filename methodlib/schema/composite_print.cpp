@@ -1,6 +1,6 @@
-// The text of one Composite instance, to a File (I PRINTTOFILE) and as a String
-// (I CONVERTTOSTRING), through the print engines; targetClass FALSE shows it through the view of
-// the call's target class.
+// The text of one Composite instance, to standard output (I PRINT), to a File (I PRINTTOFILE)
+// and as a String (I CONVERTTOSTRING), through the print engines; targetClass FALSE shows it
+// through the view of the call's target class.
 #define KYT_SITE_OFFSET 1000  // shares its file number with the Composite sort
 #include <kytmethod/print.h>
 #include <server/kyt.h>
@@ -29,6 +29,11 @@ int toString(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Resul
   return st == -1 ? 0 : st;
 }
 
+int printOut(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *, ValueCell *) {
+  if (int st = requireArg(ctx, KYT_HERE(kFile), self.reportName, argv[1], "targetClass")) return st;
+  return vql_RovINfPrintValue(ctx, argv[0], nullptr, 0, boolArg(argv[1]), 1);
+}
+
 int printToFile(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *, ValueCell *) {
   if (int st = requireArg(ctx, KYT_HERE(kFile), self.reportName, argv[2], "targetClass")) return st;
   return vql_RovINfPrintValue(ctx, argv[0], argv[1], 0, boolArg(argv[2]), 1);
@@ -39,6 +44,7 @@ int printToFile(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Re
 int handleCOMPOSITEPRINT(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *area,
                          ValueCell *result) {
   if (self.method == std::string_view("CONVERTTOSTRING")) return toString(self, ctx, argv, area, result);
+  if (self.method == std::string_view("PRINT")) return printOut(self, ctx, argv, area, result);
   return printToFile(self, ctx, argv, area, result);
 }
 

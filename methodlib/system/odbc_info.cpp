@@ -72,8 +72,8 @@ int rowText(MethodContext *ctx, const char *name, const InfoRow &row, char *buff
     case kFamilyText: {
       auto *family = reinterpret_cast<ClassFamilyInfo *>(buffer);
       if (int st = vql_OtlCFInfoGet(ctx, "systemCF", family)) return report(ctx, KYT_HERE(kFile), st, name);
-      family->text[sizeof family->text - 1] = '\0';
-      std::memmove(buffer, family->text, std::strlen(family->text) + 1);
+      family->directory[sizeof family->directory - 1] = '\0';
+      std::memmove(buffer, family->directory, std::strlen(family->directory) + 1);
       return 0;
     }
     case kProductText: getProductName(ctx, buffer, kTextBuffer); return 0;

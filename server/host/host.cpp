@@ -368,6 +368,12 @@ constexpr DepartureRow kDepartures[] = {
     {"REMOVETRIGGER", kInPlace, "C ", "COMPOSITE "},       {"CREATEINDEX", kInPlace, "C ", "COMPOSITE "},
     {"DROPINDEX", kInPlace, "C ", "COMPOSITE "},           {"ADDSUPER", kInPlace, "C ", "COMPOSITE "},
     {"REMOVESUPER", kInPlace, "C ", "COMPOSITE "},
+    // An instance deleted is its receiver changed.
+    {"DELETE", kInPlace, "I ", "COMPOSITE "},
+    // The versioning switches change their receiver's versioning.
+    {"STARTVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},   {"SUSPENDVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},
+    {"RESUMEVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},  {"ENDVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},
+    {"AUTOVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},    {"SETMAXVERSIONCOUNT", kInPlace, "C ", "VQL_COMPOSITE2 "},
 };
 
 bool appliesTo(const DepartureRow &r, const CatalogueRow &row) {

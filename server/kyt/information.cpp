@@ -130,7 +130,12 @@ int vql_OtlCFInfoGet(MethodContext *, const char *family, ClassFamilyInfo *info)
   const standin::Family *f = family ? standin::model().familyNamed(family) : nullptr;
   if (!f) return KYT_ST_NO_FAMILY;
   std::memset(info, 0, sizeof *info);
-  std::memcpy(info->text, f->name.data(), std::min(f->name.size(), sizeof info->text - 1));
+  auto put = [](auto &field, const std::string &text) { std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1)); };
+  put(info->name, f->name);
+  put(info->alias, f->alias);
+  info->number = f->number;
+  put(info->store, f->store);
+  put(info->directory, f->directory);
   return 0;
 }
 

@@ -112,12 +112,13 @@ int vql_OtlClGetSelector(MethodContext *, const ValueCell *classId, const char *
                          int kind, int, int, SelectorInfo **selector) {
   if (int st = standin::enter("vql_OtlClGetSelector")) return st;
   // The version managers, {family, 33, N} of class N and {family, 1, 33} of the class numbered 33,
-  // have no selectors yet.
+  // have no selectors yet; the managers' own class systemCF::vql_VersionManager has.
   if (classId && classId->classNumber == kVersionManager) {
     const ClassRecord *c = standin::model().cls(classId->family, classId->payload.i);
     return c && !c->deleted ? KYT_ST_NO_SELECTOR : KYT_ST_CLASS_UNKNOWN;
   }
-  if (classId && classId->classNumber == KYT_CLASS_OBJECT && classId->payload.i == kVersionManager)
+  if (classId && classId->classNumber == KYT_CLASS_OBJECT && classId->payload.i == kVersionManager &&
+      !standin::model().cls(classId->family, kVersionManager))
     return standin::model().family(classId->family) ? KYT_ST_NO_SELECTOR : KYT_ST_CLASS_UNKNOWN;
   const ClassRecord *c = nullptr;
   if (int st = classFor(classId, &c)) return st;

@@ -77,14 +77,7 @@ int vql_OtlDeleteCF(MethodContext *, const char *store) {
   for (const standin::Family *f : standin::model().familiesIn(store)) doomed.push_back(f->number);
   if (doomed.empty()) return 0;
   SchemaModel &m = standin::editModel();
-  for (uint16_t number : doomed) {
-    const standin::Family &f = m.families.at(number);
-    m.familyNames.erase(f.name);
-    m.familyNames.erase(f.alias);
-    std::erase_if(m.classes, [&](const auto &entry) { return entry.second.family == number; });
-    std::erase_if(m.instances, [&](const auto &entry) { return entry.second.family == number; });
-    m.families.erase(number);
-  }
+  for (uint16_t number : doomed) m.dropFamily(number);
   return 0;
 }
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+int32_t maxVpsize = KYT_BYTES_LIMIT;  // the instrument may set another
+
 bool isWord(const std::unordered_set<std::string> &words, const char *name) {
   return name && words.count(name) != 0;
 }
@@ -37,6 +39,10 @@ bool sameType(const standin::TypeDecl &a, const standin::TypeDecl &b) {
 constexpr int32_t kFirstGenerated = 900;
 
 }  // namespace
+
+namespace standin {
+void setMaxVpsize(int32_t bytes) { maxVpsize = bytes; }
+}  // namespace standin
 
 extern "C" {
 
@@ -68,7 +74,7 @@ int vql_RovwCheckMethodWord(MethodContext *, const char *name) {
 
 int32_t vql_RovwGetMaxVpsize(MethodContext *) {
   if (int st = standin::enter("vql_RovwGetMaxVpsize")) return st;
-  return KYT_BYTES_LIMIT;
+  return maxVpsize;
 }
 
 const ValueCell *vql_RovvGenTupleClass(MethodContext *, const ColumnDesc *columns, int) {

@@ -1,5 +1,6 @@
 // Long transactions and workspaces of the runtime (server/include/server/kytrov.h); they are the
 // schema model's.
+#include <server/kyt.h>
 #include <server/kytrov.h>
 
 #include <algorithm>
@@ -74,6 +75,17 @@ int vql_OtlLTGetInfo(MethodContext *, const char *name, LongTransactionInfo **ou
   const LongTransaction *lt = nullptr;
   if (int st = find(name, standin::model().currentLongTransaction, longTransactionNamed, &lt)) return st;
   *out = infoOf(*lt);
+  return 0;
+}
+
+int vql_OtlLTGetLockInfo(MethodContext *, const ValueCell *object, LongTransactionInfo **out) {
+  if (int st = standin::enter("vql_OtlLTGetLockInfo")) return st;
+  const standin::Instance *obj =
+      object && object->classNumber != KYT_CLASS_OBJECT ? standin::model().instance(object->payload.i) : nullptr;
+  if (!obj || obj->deleted || obj->family != object->family || obj->classNumber != object->classNumber)
+    return KYT_ST_INSTANCE_DELETED;
+  const LongTransaction *holder = obj->lockedBy.empty() ? nullptr : standin::model().longTransaction(obj->lockedBy);
+  *out = holder ? infoOf(*holder) : nullptr;
   return 0;
 }
 

@@ -40,7 +40,7 @@ constexpr SystemClass kSystemClasses[] = {
     {KYT_LOCALE, "Locale", false, true},
     {KYT_FILE, "File", false, true},
     {KYT_VERSION, "Version", false, true},
-    {33, "vql_VersionManager", false, true},
+    {KYT_VERSION_MANAGER, "vql_VersionManager", false, true},
     {KYT_SHORT, "Short", false, false},
     {KYT_INTEGER, "Integer", false, false},
     {KYT_FLOAT, "Float", false, false},
@@ -90,6 +90,18 @@ void systemFamilies(SchemaModel &m) {
                              "language"})
       locale.data(text, string());
   }
+  // Versioning: a Version, and the version manager of a versioned object (schema.h).
+  {
+    using namespace types;
+    const TypeDecl version = of(KYT_SYSTEM_FAMILY, KYT_VERSION);
+    ClassBuilder(m, KYT_SYSTEM_FAMILY, KYT_VERSION)
+        .data("id", integer()).data("name", string()).data("comment", string()).data("createdTime", timestamp(6))
+        .data("parents", setOf(version)).data("children", setOf(version))
+        .data("manager", of(KYT_SYSTEM_FAMILY, KYT_VERSION_MANAGER)).data("vql_dataObject", of(KYT_SYSTEM_FAMILY, KYT_COMPOSITE));
+    ClassBuilder(m, KYT_SYSTEM_FAMILY, KYT_VERSION_MANAGER)
+        .data("vql_versions", bagOf(version)).data("vql_currentVersion", version).data("vql_lastVersion", version)
+        .data("vql_firstVersion", version).data("vql_dataObject", of(KYT_SYSTEM_FAMILY, KYT_COMPOSITE));
+  }
   m.layout(*m.cls(KYT_SYSTEM_FAMILY, KYT_COMPOSITE));
   {
     Instance &d = m.instances[kDefaultLocaleSerial];
@@ -100,6 +112,8 @@ void systemFamilies(SchemaModel &m) {
     d.values[m.position(*m.cls(KYT_SYSTEM_FAMILY, KYT_LOCALE), "name") - 1] = Value::string("default");
     d.values[m.position(*m.cls(KYT_SYSTEM_FAMILY, KYT_LOCALE), "vql_system") - 1] = Value::boolean(true);
   }
+  // The system families' method directory is named after them.
+  sys.directory = sys.name;
 
   // The property-information tuples: the fields of the property-adding method's arguments, and
   // at level 1 the collection, tuple and defining-class fields after them.
@@ -143,6 +157,7 @@ void systemFamilies(SchemaModel &m) {
   work.number = KYT_WORK_FAMILY;
   work.name = work.alias = "vql_workCF";
   work.system = true;
+  work.directory = work.name;
   m.familyNames[work.name] = KYT_WORK_FAMILY;
   for (const auto &[name, number] : sys.classes) {
     const ClassRecord &original = *m.cls(KYT_SYSTEM_FAMILY, number);

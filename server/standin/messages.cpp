@@ -23,6 +23,7 @@ const Message messages[] = {
 #include "messages_system.inc"
 #include "messages_edits.inc"
 #include "messages_locale.inc"
+#include "messages_manage.inc"
 };
 
 const Message *find(int32_t code) {

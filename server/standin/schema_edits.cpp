@@ -130,6 +130,13 @@ class Digest {
 std::string SchemaModel::digest(const ClassRecord &c) const {
   Digest d;
   d << c.name << c.description << int64_t{c.size} << int64_t{c.built} << int64_t{c.deleted} << int64_t{c.tuple};
+  d << int64_t{c.lockMode} << c.owner;
+  for (const Privilege &p : c.privileges) d << p.roleOrUser << p.operation << int64_t{p.argument} << int64_t{p.positive};
+  const Versioning &v = c.versioning;
+  d << "versioning" << int64_t{v.state} << int64_t{v.modeBits} << int64_t{v.deltaBits} << int64_t{v.automatic}
+    << int64_t{v.maxCount};
+  if (v.properties)
+    for (const std::string &name : *v.properties) d << name;
   for (const ValueCell &s : c.supers) d << s;
   d << "selectors";
   for (const Selector &s : c.selectors) {

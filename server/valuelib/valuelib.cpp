@@ -325,6 +325,23 @@ bool parseText(const char *text, bool binary, Number &n, bool &overflow) {
 
 }  // namespace
 
+namespace {
+// A TimeStamp's instant in microseconds, Greenwich time (a FIXED one moved by its zone), for the
+// object table's comparison; a date of era 0 counts its years before year 1.
+int64_t instantOf(const TimeStampValue &t) {
+  int64_t y = t.date.era == 0 ? 1 - static_cast<int64_t>(t.date.year) : t.date.year;
+  const int64_t m = t.date.month, d = t.date.day;
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t minutes = t.time.hour * 60 + t.time.minute;
+  if (t.time.zoneKind == KYT_ZONE_FIXED) minutes -= t.time.zoneHours * 60 + t.time.zoneMinutes;
+  return (days * 86400 + minutes * 60 + t.time.second) * 1000000 + t.time.microsecond;
+}
+}  // namespace
+
 extern "C" {
 
 int vql_OperateExecAdd(MethodContext *, const ValueCell *l, const ValueCell *r, ValueCell *out) {
@@ -393,6 +410,9 @@ int vql_OtlDataCmp(MethodContext *, const ValueCell *a, const ValueCell *b) {
                               static_cast<const char *>(b->payload.p));
     return order(c, 0);
   }
+  if (a->classNumber == KYT_TIMESTAMP && a->payload.p && b->payload.p)
+    return order(instantOf(*static_cast<const TimeStampValue *>(a->payload.p)),
+                 instantOf(*static_cast<const TimeStampValue *>(b->payload.p)));
   return order(a->payload.u, b->payload.u);
 }
 

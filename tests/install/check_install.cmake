@@ -18,7 +18,7 @@ if(failed)
 endif()
 
 set(libraries libkytmethod.so libstandin.so libkyt.so libkytrov.so libarealib.so libvaluelib.so
-              libportkit.so)
+              libportkit.so libstoremgr.so libtoolkit.so)
 set(files bin/kythost bin/cgi-signin.exe bin/cgi-fetch.exe bin/cgi-signout.exe bin/cgi-xfer.exe
           include/kytmethod/records.h include/kytmethod/kytmethod.h)
 foreach(lib ${libraries})

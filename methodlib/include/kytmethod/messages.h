@@ -39,11 +39,13 @@ namespace kyt {
 
 // Source-file numbers of the report sites.
 namespace file {
+inline constexpr int ClassDelete = 3;
 inline constexpr int Checks = 4;
 inline constexpr int ClassText = 5;
 inline constexpr int ClassIntrospection = 6;
 inline constexpr int SchemaEdits = 7;
-inline constexpr int CompositeSort = 8;
+inline constexpr int CompositeSort = 8;  // with the privileges, locks and instance methods
+inline constexpr int FamilyManager = 9;
 inline constexpr int FileErrors = 10;
 inline constexpr int InstancePrint = 12;
 inline constexpr int Collections = 17;
@@ -57,6 +59,7 @@ inline constexpr int TuplePrint = 46;
 inline constexpr int ValuePrintToString = 47;
 inline constexpr int DefaultPrinters = 48;
 inline constexpr int PrintToStringDefaults = 49;
+inline constexpr int Versioning = 50;
 inline constexpr int SortHelpers = 59;
 inline constexpr int Iterators = 61;
 }  // namespace file

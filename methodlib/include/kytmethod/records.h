@@ -48,6 +48,7 @@ enum ClassNumber {
   KYT_LOCALE = 24,
   KYT_FILE = 25,
   KYT_VERSION = 31,
+  KYT_VERSION_MANAGER = 33,  // the version manager of a versioned object
   KYT_SHORT = 131,
   KYT_INTEGER = 133,
   KYT_FLOAT = 135,
@@ -433,11 +434,26 @@ typedef struct ColumnDesc {
 
 enum { KYT_COLUMN_SLOT = 37, KYT_COLUMN_SLOTS = 3 };  // name, family and class texts per column
 
-// A class family as vql_OtlCFInfoGet describes it; the library reads only the text at byte 152.
+// A class family as vql_OtlCFInfoGet describes it: the same 412 bytes on every host.
 typedef struct ClassFamilyInfo {
-  uint8_t server[152];
-  char text[260];
+  char name[KYT_NAME_FIELD];   // the family identifier
+  char alias[KYT_NAME_FIELD];  // as class texts write it
+  uint16_t number;
+  uint8_t server74[42];
+  char store[KYT_NAME_FIELD];  // the store that holds it
+  char directory[260];         // the method directory
 } ClassFamilyInfo;
+
+// ---- versions -------------------------------------------------------------------------------------
+
+// The flags of a version manager (vql_OtlVMGetVersionInfo), and the bits STARTVERSIONING sends.
+enum VersioningFlags {
+  KYT_VM_ON = 0x1000000,         // versioning started (also while suspended)
+  KYT_VM_SUSPENDED = 0x2000000,
+  KYT_VM_AUTOMATIC = 0x4000000,  // automatic versioning of named properties
+  KYT_VM_MODE1 = 0x8000000,
+  KYT_VM_NO_DELTA = 0x10000000   // whole versions, not deltas
+};
 
 // Sort keys of the object sorts: one entry per class of the sorted family.
 typedef struct SortKeyEntry {
@@ -557,7 +573,9 @@ static_assert(offsetof(TimeStampValue, time) == 12);
 static_assert(sizeof(MethodVersionRecord) == 44);
 static_assert(sizeof(ValueCell) == 16 && offsetof(ValueCell, payload) == 8);
 static_assert(offsetof(ClassFamilyRecord, alias) == offsetof(ClassFamilyRecord, name) + KYT_NAME_FIELD);
-static_assert(offsetof(ClassFamilyInfo, text) == 152);
+static_assert(sizeof(ClassFamilyInfo) == 412 && offsetof(ClassFamilyInfo, alias) == 36 &&
+              offsetof(ClassFamilyInfo, number) == 72 && offsetof(ClassFamilyInfo, store) == 116 &&
+              offsetof(ClassFamilyInfo, directory) == 152);
 static_assert(sizeof(WorkspaceInfo) == 424 && offsetof(WorkspaceInfo, obDirectory) == 116 &&
               offsetof(WorkspaceInfo, obName) == 376 && offsetof(WorkspaceInfo, obSize) == 412);
 #endif

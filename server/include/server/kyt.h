@@ -268,7 +268,7 @@ enum KytSchemaStatus {
 //   instance, 9 Array class, 10 List instance, 11 List class, 12 Iterator instance, 13 Iterator
 //   class); any other kind any selector, an instance-level one first. The two switches are not
 //   read. {family, 33, N} names the version manager of class N, which
-//   has no selectors yet (1183815). A selector's position is that of the class asked.
+//   has no selectors yet (1183815); the managers' class {1, 1, 33} (kytrov.h) has its properties. A selector's position is that of the class asked.
 // - Selector lists: filter 0 takes every selector, any other filter only the selectors of that
 //   kind (48: instance data). The inherited lists hold the superclasses' selectors from the root
 //   down, then the class's own; every list of instance data starts with "oid", the own lists too.
@@ -411,8 +411,9 @@ int vql_OtlStMultiOidSort(MethodContext *ctx, int zero, const ValueCell *collect
 // - vql_OtlStSetPropNames names the fields of the collection's tuple class, in order, in the
 //   class itself (every collection of the class sees the names): 1183753 when the list is not one
 //   distinct, nonempty name per field, 1183818 for a collection of no tuples.
-// - vql_OtlCFInfoGet describes a family named by its name or alias: zeros, and the family's name
-//   at byte 152 (text); 1184335 for no such family.
+// - vql_OtlCFInfoGet describes a family named by its name or alias (ClassFamilyInfo): its name,
+//   alias, number, store and method directory (a system family's is its own name); 1184335 for
+//   no such family.
 // - One per-call slot (vql_OtlGetForMethod, vql_OtlPutForMethod) holds a block the library put
 //   there until it takes it back; it lives beside the world, so that restoring a snapshot leaves
 //   it alone. vql_OtlPutTargetTuple keeps a copy of the columns it is given (the texts and the
@@ -663,6 +664,31 @@ int vql_OtlIsNewIns(MethodContext *ctx, const ValueCell *classId, const OidValue
 int vql_OtlIsDelIns(MethodContext *ctx, const ValueCell *instance, int one);
 int vql_OtlObIsLocaleDefault(MethodContext *ctx, const ValueCell *locale);
 int vql_OtlMultiToSingle(MethodContext *ctx, const ValueCell *collection, ValueCell *single);
+
+// ---- instances changed whole or in one collection value ---------------------------------------------
+//
+// Statuses of these functions, beside those of the schema functions above.
+enum KytInstanceStatus {
+  KYT_ST_NOT_THERE = 1183950,    // the value to remove is not in the collection
+  KYT_ST_ALREADY_THERE = 1184709 // the Set holds the value to add already
+};
+//
+// Stand-in behaviour, where the server's is not known:
+// - vql_OtlIsCopyIns makes a new instance of the same class with the next serial number and
+//   copies of the values (no lock): 1183942 for an instance that is gone (or never was), 1183808
+//   when its class was deleted.
+// - vql_OtlIsAddMltInsProp adds the element in item 0 of info to the collection value at the
+//   item's position, making one of the property's kind and declared class when the instance
+//   holds NIL or EMPTY there: 1184115 for a NIL element, 1184709 when a Set holds an equal one.
+//   vql_OtlIsRmvMltInsProp removes the first equal element (1183950 when there is none; the
+//   collection stays, without elements). Elements are equal when stored the same.
+
+int vql_OtlIsCopyIns(MethodContext *ctx, const ValueCell *instance, ValueCell *copy);
+int vql_OtlIsAddMltInsProp(MethodContext *ctx, const ValueCell *instance, OidValueInfo *info, int zero, int zero2,
+                           int one, const SelectorInfo *selector, int one2);
+int vql_OtlIsRmvMltInsProp(MethodContext *ctx, const ValueCell *instance, OidValueInfo *info, int zero, int zero2,
+                           const SelectorInfo *selector, int one);
+
 
 #ifdef __cplusplus
 }

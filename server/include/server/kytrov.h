@@ -113,8 +113,66 @@ int vql_OtlWSGet(MethodContext *ctx, NameNode **list);
 // A workspace (null name: the current one) into the caller's buffer.
 int vql_OtlWSInfoGet(MethodContext *ctx, const char *name, WorkspaceInfo *info);
 
+// ---- locks on objects and the version manager ------------------------------------------------------
+//
+// Stand-in behaviour, where the runtime's is not known:
+// - Locks: an instance of the model may be held by a long transaction (schema.h,
+//   Instance::lockedBy). vql_OtlLTCheckOut takes it for the current one (the overwrite flag is
+//   not read): 1183961 when there is no current long transaction, 1183772 when another holds
+//   it, 1183968 when the current one does already, 1183942 for an instance that is gone (or a
+//   class object). vql_OtlLTGetLockInfo gives the record of the long transaction that holds it,
+//   as vql_OtlLTGetInfo does, or null when none does; 1183942 as above.
+// - Versioning (schema.h, Versioning): a class's is off, on or suspended. START needs it off
+//   (1183935 otherwise) and a class of a user family that is no tuple class (1183776); SUSPEND,
+//   END, AUTOVERSIONING, SETMAXVERSIONCOUNT and VERSIONUP need it on: 1183818 while off, 1183936
+//   while suspended; RESUME needs it started (1183818), and does nothing while it is on. END
+//   drops every version manager of the class and their Versions, and forgets the automatic
+//   versioning; the maximum count stays. 1183808 for a class that is unknown or deleted.
+// - vql_OtlVMGetVersionInfo: the flags (KYT_VM_ON, KYT_VM_SUSPENDED, KYT_VM_AUTOMATIC, and the
+//   mode and delta bits as START gave them), the property names as a new Set of String (NIL when
+//   AUTOVERSIONING named none) and the maximum count. A count set below the number of Versions an
+//   object has drops its oldest ones.
+// - vql_OtlVMGetVMIns: the version manager of an instance, or of a class object (the class's own
+//   Versions), made when first asked for while the class's versioning is not off (1183818); it is
+//   read while suspended. 1183942 for an instance that is gone, 1183808 for a class gone.
+// - vql_OtlVMVersionUp makes a Version of the object (kind 1 an instance, 2 a class object; any
+//   other pairing 1183745): id the manager's count of Versions made so far plus one, the name
+//   given (null: NIL), the first argument as its comment when that is a String, createdTime the
+//   clock's instant (precision 6, zone kind RELATIVE), its parent the current Version, which
+//   gets it as a child. It becomes the current and the last; the first when there was none.
+//   It stores the object's values: an instance's instance data items, a class object's class's
+//   class data items (schema.h, VersionRecord). With the maximum count reached, the oldest
+//   Version goes first. The Integer is not read. The new Version is the result.
+
+enum KytrovVersionStatus {
+  KYTROV_NO_MANAGER = 1183769,        // the object has no version manager (never answered by the stand-in itself)
+  KYTROV_LOCKED_ELSEWHERE = 1183772,  // another long transaction holds the object
+  KYTROV_LOCK_REFUSED = 1183773,      // the object cannot be locked (never answered by the stand-in itself)
+  KYTROV_NOT_VERSIONABLE = 1183776,   // the class cannot be versioned
+  KYTROV_VERSIONING_OFF = 1183818,    // the class's versioning is off
+  KYTROV_VERSIONING_ON = 1183935,     // the class's versioning is started already
+  KYTROV_VERSIONING_SUSPENDED = 1183936,
+  KYTROV_HELD_HERE = 1183968          // the current long transaction holds the object already
+};
+
+int vql_OtlLTCheckOut(MethodContext *ctx, const ValueCell *object, char overwrite);
+int vql_OtlLTGetLockInfo(MethodContext *ctx, const ValueCell *object, LongTransactionInfo **out);
+
+int vql_OtlVMStart(MethodContext *ctx, const ValueCell *classId, uint32_t modeBits, uint32_t deltaBits);
+int vql_OtlVMSuspend(MethodContext *ctx, const ValueCell *classId);
+int vql_OtlVMResume(MethodContext *ctx, const ValueCell *classId);
+int vql_OtlVMEnd(MethodContext *ctx, const ValueCell *classId);
+int vql_OtlVMGetVersionInfo(MethodContext *ctx, const ValueCell *classId, uint32_t *flags, ValueCell *names,
+                            int32_t *maxCount);
+int vql_OtlVMAutoVersioning(MethodContext *ctx, const ValueCell *classId, char start, const ValueCell *names);
+int vql_OtlVMSetMaxVersionCount(MethodContext *ctx, const ValueCell *classId, int32_t count);
+int vql_OtlVMGetVMIns(MethodContext *ctx, const ValueCell *object, ValueCell *manager);
+int vql_OtlVMVersionUp(MethodContext *ctx, const ValueCell *object, int kind, const ValueCell *first,
+                       const char *name, int32_t integer, ValueCell *result);
+
 // The largest value the runtime keeps, in bytes: the key width of a sort by a tuple's field.
-// Stand-in: 65,536, the longest String or ByteSequence.
+// Stand-in: 65,536, the longest String or ByteSequence, unless the instrument sets another
+// (standin::setMaxVpsize).
 int32_t vql_RovwGetMaxVpsize(MethodContext *ctx);
 
 // The cells of NIL, TRUE and FALSE, copied whole into results.
@@ -156,4 +214,9 @@ int vql_RvbConvert3(MethodContext *ctx, const ValueCell *value, const char *fami
 
 #ifdef __cplusplus
 }
+
+// The instrument's handle on the runtime's limits (not the library's).
+namespace standin {
+void setMaxVpsize(int32_t bytes);
+}  // namespace standin
 #endif

@@ -106,6 +106,13 @@ inline ValueCell classId(uint16_t family, int32_t number) {
 // serial lies below the instances' (1025 up), and its link text is systemCF::Locale::0.
 inline constexpr int32_t kDefaultLocaleSerial = 1024;
 
+// One privilege of a class or a family.
+struct Privilege {
+  std::string roleOrUser, operation;
+  int32_t argument = 0;
+  bool positive = true;
+};
+
 struct Family {
   uint16_t number = 0;
   std::string name;       // the family identifier
@@ -115,7 +122,8 @@ struct Family {
   bool hasLibrary = false;  // the directory holds the family's method library
   std::string owner;
   bool system = false;
-  std::unordered_map<std::string, int32_t> classes;  // class name -> number
+  std::unordered_map<std::string, int32_t> classes;  // class name -> number (live classes only)
+  std::vector<Privilege> privileges;              // the family's own, in the order given
 };
 
 // The declared type of a data item, a method result or a parameter.
@@ -169,10 +177,15 @@ struct Index {
   std::vector<ValueCell> keyClasses;    // the class that defines each key property, in key order
 };
 
-struct Privilege {
-  std::string roleOrUser, operation;
-  int32_t argument = 0;
-  bool positive = true;
+// A class's versioning, as its version manager keeps it: off (state 0), on (1) or suspended
+// (2), the bits START gave, the automatic versioning of named properties, the most versions an
+// object keeps (0: no limit; kept when versioning ends).
+struct Versioning {
+  int32_t state = 0;
+  uint32_t modeBits = 0, deltaBits = 0;
+  bool automatic = false;
+  std::optional<std::vector<std::string>> properties;  // as AUTOVERSIONING named them; none for NIL
+  int32_t maxCount = 0;
 };
 
 struct ClassRecord {
@@ -191,8 +204,44 @@ struct ClassRecord {
   std::unordered_map<std::string, int32_t> positions;  // instance data item -> its 1-based position
   std::vector<Trigger> triggers;
   std::vector<Index> indexes;
+  Versioning versioning;
 
   ValueCell id() const { return classId(family, number); }
+};
+
+// Versions. The version manager of a versioned object (an instance, or a class object for the
+// class's own versions) is an instance of systemCF::vql_VersionManager (33), made when it is
+// first asked for; its properties vql_versions (a Bag of Version, NIL for none), the current,
+// last and first Version and vql_dataObject. Each Version is an instance of systemCF::Version
+// (31): id, name, comment, createdTime, parents, children (Sets of Version, NIL for none),
+// manager and vql_dataObject. Beside them the model keeps what the instruments of versioning
+// read back: the manager of each object, and what each Version stored of its object.
+struct VersionManager {
+  int32_t serial = 0;       // the manager instance
+  ValueCell dataObject{};   // {f, N, serial} or the class object {f, 1, N}
+  int32_t made = 0;         // Versions made so far: the id of the next is made + 1
+};
+
+// One value a Version stored of its object: a class data item (kind 0x20) of a class's
+// Version, an instance data item (0x30, at its position in the object's class) of an object's.
+struct StoredProperty {
+  std::string name;
+  uint32_t kind = KYT_SEL_INSTANCE_DATA;
+  int32_t position = 0;
+  TypeDecl type;
+  Value value;
+};
+
+struct VersionRecord {
+  int32_t serial = 0;   // the Version instance
+  int32_t manager = 0;  // the manager instance's serial
+  std::vector<StoredProperty> values;
+};
+
+// A request of the library loader (vql_OtlPcLoadLibrary): the class and the library's path.
+struct LoadRequest {
+  ValueCell cls{};
+  std::string path;
 };
 
 struct Instance {
@@ -257,6 +306,9 @@ struct SchemaModel {
   std::vector<Workspace> workspaces;
   std::vector<Store> stores;
   int32_t nextStoreId = 1;
+  std::vector<VersionManager> versionManagers;
+  std::unordered_map<int32_t, VersionRecord> versions;  // by the Version's serial
+  std::vector<LoadRequest> loadRequests;                // in the order they came
 
   // ---- lookups ----
   const Family *family(uint16_t number) const;
@@ -303,6 +355,11 @@ struct SchemaModel {
   // The position of an instance data item in c's instances; 0 when it has none.
   int32_t position(const ClassRecord &c, std::string_view name) const;
 
+  // The version manager of a data object, or null.
+  const VersionManager *managerOf(const ValueCell &dataObject) const;
+  // The family's highest class number (at least 1024).
+  int32_t highestClass(uint16_t family) const;
+
   // Whether c or a class below it has a live instance; whether such an instance holds NIL in the
   // instance data item of that name.
   bool hasInstances(const ClassRecord &c) const;
@@ -326,6 +383,11 @@ struct SchemaModel {
   Selector &addSelector(ClassRecord &c, Selector s);
   // Removes c's own selector at place, a method's procedure with it, and relays c out.
   void removeSelector(ClassRecord &c, size_t place);
+  // Removes a family with its classes, their instances and what versioning kept of them.
+  void dropFamily(uint16_t family);
+  // Removes a Version: from its manager's list and marks, from the parents and children of the
+  // others, and its instance and record.
+  void dropVersion(int32_t serial);
 };
 
 // The world's model, to read and to change (the first change after a snapshot copies it).

@@ -199,7 +199,7 @@ TEST_F(Information, TupleCollectionsFromASchemaAndTheirFieldNames) {
 TEST_F(Information, FamiliesTheSlotTheTargetTupleAndTheProduct) {
   ClassFamilyInfo family{};
   ASSERT_EQ(vql_OtlCFInfoGet(ctx(), "hr", &family), 0);
-  EXPECT_STREQ(family.text, "fam");
+  EXPECT_STREQ(family.directory, "lib/hr");
   EXPECT_EQ(vql_OtlCFInfoGet(ctx(), "nosuch", &family), KYT_ST_NO_FAMILY);
 
   void *block = reinterpret_cast<void *>(1);
