@@ -32,5 +32,7 @@ echo "== examples/schema-text.kyt"
 "$bin/kythost" examples/schema-text.kyt
 echo "== examples/locales.kyt"
 "$bin/kythost" examples/locales.kyt
+echo "== examples/versions.kyt"
+"$bin/kythost" examples/versions.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

@@ -66,6 +66,7 @@ int handleJOURNAL(const EntryPoint &, MethodContext *, ValueCell **, ResultArea 
 int handleSYSTEMSTATS(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleFILE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleLOCALE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleVERSION(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // The class methods of Composite that edit the schema (schema/edits*.cpp).
 int handleSCHEMAEDIT(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 

@@ -65,16 +65,6 @@ struct SelectorOwner {
   }
 };
 
-// A class's selector lists, given back when the owner leaves scope.
-struct ListsOwner {
-  MethodContext *ctx;
-  InheritInfo *lists = nullptr;
-  ~ListsOwner() {
-    if (lists) vql_OtlClFreeInheritinfoList(ctx, lists);
-  }
-  const SelectorInfo *instanceData() const { return lists ? lists->lists[KYT_LIST_INSTANCE_DATA] : nullptr; }
-};
-
 // The property block and the property list of one property of the classes: 0 or the reported code.
 int propertyList(MethodContext *ctx, const ValueCell *cls, const char *property, RvBlock *classes,
                  RvBlock **list) {
@@ -150,8 +140,8 @@ int checkName(MethodContext *ctx, const char *name, const char *locale) {
 // order, each pinned from its selector. value(selector, item) sets each item's value; 0 or a
 // status (unreported: the caller reports its failure as its own code).
 template <class Fill>
-int newLocaleInfo(MethodContext *ctx, const ValueCell *cls, ListsOwner &lists, Area &info, Fill fill) {
-  if (int st = vql_OtlClGetAllSelectors(ctx, cls, KYT_SEL_INSTANCE_DATA, &lists.lists)) return st;
+int newLocaleInfo(MethodContext *ctx, const ValueCell *cls, sys::Lists &lists, Area &info, Fill fill) {
+  if (int st = vql_OtlClGetAllSelectors(ctx, cls, KYT_SEL_INSTANCE_DATA, lists.slot())) return st;
   int32_t count = 0;
   for (const SelectorInfo *s = lists.instanceData(); s; s = s->next) ++count;
   OidValueInfo *values = nullptr;
@@ -190,14 +180,14 @@ int newLocale(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Resu
     vql_RvbSetReason(ctx, KYT_HERE(kFile), msg::LocaleExists, name, 0);
     return failed();
   }
-  ListsOwner lists{ctx};
+  sys::Lists lists(ctx);
   Area info(ctx, KYT_RESULT_AREA_POOL);
   int next = 1;
   const int st = newLocaleInfo(ctx, &cls, lists, info, [&](const SelectorInfo &, ValueInfoItem &item, size_t) {
     item.value = item.position < kFirstSettable || next >= kSystemArg ? vql_NilOid : *argv[next++];
     return 0;
   });
-  if (st || vql_OtlIsNewIns(ctx, &cls, info.get<OidValueInfo>(), lists.lists, result, 0)) return failed();
+  if (st || vql_OtlIsNewIns(ctx, &cls, info.get<OidValueInfo>(), lists.get(), result, 0)) return failed();
   return 0;
 }
 
@@ -215,27 +205,6 @@ int deleteLocale(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, R
     default: return report(ctx, KYT_HERE(kFile), st, self.reportName);
   }
 }
-
-// The values read from the receiver, each given back when the owner leaves scope: bodies to the
-// result pool, collections deleted.
-class ReadValues {
- public:
-  explicit ReadValues(MethodContext *ctx) : ctx_(ctx) {}
-  ReadValues(const ReadValues &) = delete;
-  ReadValues &operator=(const ReadValues &) = delete;
-  ~ReadValues() {
-    for (ValueCell &c : cells_) {
-      if (isNil(&c) || isEmpty(&c)) continue;
-      if (vql_OtlClIsSet(ctx_, &c) == 1) vql_OtlStDelSet(ctx_, &c);
-      else freeHandedOut(ctx_, c);
-    }
-  }
-  ValueCell *next() { return &cells_.emplace_back(ValueCell{0, KYT_NIL, 0, {}}); }
-
- private:
-  MethodContext *ctx_;
-  std::vector<ValueCell> cells_;
-};
 
 // The first WORKLOCID_%08X that no locale of either family bears: 0 or the code reported.
 int automaticName(MethodContext *ctx, const char *name, char *out, size_t size) {
@@ -265,9 +234,9 @@ int convertToWorkLocale(const EntryPoint &self, MethodContext *ctx, ValueCell **
   }
   auto failed = [&] { return report(ctx, kConvertFailedAt, msg::LocaleFailed, ""); };
 
-  ListsOwner lists{ctx};
+  sys::Lists lists(ctx);
   Area info(ctx, KYT_RESULT_AREA_POOL);
-  ReadValues read(ctx);
+  sys::HandedOut read(ctx);
   int st = newLocaleInfo(ctx, &kSystemLocale, lists, info, [&](const SelectorInfo &s, ValueInfoItem &item, size_t) {
     if (item.position == 1) return 0;
     ValueCell *value = read.next();
@@ -290,7 +259,7 @@ int convertToWorkLocale(const EntryPoint &self, MethodContext *ctx, ValueCell **
   if ((st = KYT_TAKE_INTO(copy, static_cast<int32_t>(length + 1)))) return st;
   std::memcpy(copy.get(), locale, length + 1);
   values->items[kNameItem].value = cellOf(KYT_STRING, copy.get());
-  if (vql_OtlIsNewIns(ctx, &kWorkLocale, values, lists.lists, result, 1)) return failed();
+  if (vql_OtlIsNewIns(ctx, &kWorkLocale, values, lists.get(), result, 1)) return failed();
   return 0;
 }
 

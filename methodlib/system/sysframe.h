@@ -6,7 +6,10 @@
 #include <kytmethod/print.h>
 #include <kytmethod/system.h>
 
+#include <server/kyt.h>
+
 #include <cstdio>
+#include <deque>
 #include <span>
 #include <string_view>
 
@@ -71,6 +74,46 @@ int textResult(MethodContext *ctx, ResultArea *area, ValueCell *result, Write &&
 // File's stream once it may be written (reported under name). 0 or the reported code.
 int fileOutput(MethodContext *ctx, int32_t location, const char *name, const ValueCell *file,
                print::Output *out);
+
+// The values a method read from the object table, each given back when the owner leaves scope:
+// bodies to the result pool, collections deleted.
+class HandedOut {
+ public:
+  explicit HandedOut(MethodContext *ctx) : ctx_(ctx) {}
+  HandedOut(const HandedOut &) = delete;
+  HandedOut &operator=(const HandedOut &) = delete;
+  ~HandedOut() {
+    for (ValueCell &c : cells_) {
+      if (isNil(&c) || isEmpty(&c)) continue;
+      if (vql_OtlClIsSet(ctx_, &c) == 1) vql_OtlStDelSet(ctx_, &c);
+      else freeHandedOut(ctx_, c);
+    }
+  }
+  // A NIL cell for the next value read; it stays put while the owner lives.
+  ValueCell *next() { return &cells_.emplace_back(ValueCell{0, KYT_NIL, 0, {}}); }
+
+ private:
+  MethodContext *ctx_;
+  std::deque<ValueCell> cells_;
+};
+
+// A class's selector lists, given back when the owner leaves scope.
+class Lists {
+ public:
+  explicit Lists(MethodContext *ctx) : ctx_(ctx) {}
+  Lists(const Lists &) = delete;
+  Lists &operator=(const Lists &) = delete;
+  ~Lists() {
+    if (lists_) vql_OtlClFreeInheritinfoList(ctx_, lists_);
+  }
+  InheritInfo **slot() { return &lists_; }
+  InheritInfo *get() const { return lists_; }
+  const SelectorInfo *instanceData() const { return lists_ ? lists_->lists[KYT_LIST_INSTANCE_DATA] : nullptr; }
+
+ private:
+  MethodContext *ctx_;
+  InheritInfo *lists_ = nullptr;
+};
 
 // The text of a String argument.
 inline const char *textOf(const ValueCell *c) { return static_cast<const char *>(c->payload.p); }

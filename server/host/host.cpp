@@ -357,6 +357,10 @@ constexpr DepartureRow kDepartures[] = {
     // A failure the locale query reports is reported again as the creation's failure.
     {"NEW", {.reportsTwice = true}, "C ", "LOCALE "},
     {"CONVERTTOWORKLOCALE", {.reportsTwice = true}, nullptr, "LOCALE "},
+    // Version's DELETE, a class method, deletes the Version it is handed; GETPROPVALUES passes on
+    // the runtime's want of a tuple class as it came.
+    {"DELETE", kInPlace, "C ", "VERSION "},
+    {"GETPROPVALUES", kMayPassOn, nullptr, "VERSION "},
     {"SETDATEFORMAT", kMayPassOn, nullptr, "SESSION "},
     {"SETTIMEFORMAT", kMayPassOn, nullptr, "SESSION "},
     {"SETTIMEZONE", kMayPassOn, nullptr, "SESSION "},

@@ -168,6 +168,7 @@ constexpr SceneWord kSceneWords[] = {
     {"setting", setSetting, "@setting NAME=\"VALUE\" | @setting NAME | @setting none"},
     {"workspace", setWorkspace, "@workspace NAME FIELD=VALUE ... | @workspace none"},
     {"longtransaction", setLongTransaction, "@longtransaction NAME FIELD=VALUE ... | @longtransaction none"},
+    {"version", setVersion, "@version NAME OBJECT id=N name=\"TEXT\" comment=\"TEXT\" created=TS\"...\" parents=N,N..."},
 };
 
 struct WordClass {

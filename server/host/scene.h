@@ -57,6 +57,8 @@ void setSession(SceneLine &line);
 void setSetting(SceneLine &line);
 void setWorkspace(SceneLine &line);
 void setLongTransaction(SceneLine &line);
+// A Version of an object of the schema model, kept as a variable (scene_system.cpp).
+void setVersion(SceneLine &line);
 
 std::span<const SceneWord> sceneWords();
 std::span<const Fixture> fixtures();

@@ -171,4 +171,36 @@ void setLongTransaction(SceneLine &line) {
   readFields<LongTransaction>(a, *t, kLongTransactionFields);
 }
 
+namespace {
+using standin::VersionSpec;
+constexpr FieldRow<VersionSpec> kVersionFields[] = {
+    {"id", [](Parser &a, VersionSpec &v) { v.id = a.integer(); }},
+    {"name", [](Parser &a, VersionSpec &v) { v.name = a.quoted(); }},
+    {"comment", [](Parser &a, VersionSpec &v) { v.comment = a.quoted(); }},
+    {"created", [](Parser &a, VersionSpec &v) {
+       const ValueCell c = a.value();
+       if (c.classNumber != KYT_TIMESTAMP) bad("a TimeStamp is expected");
+       v.created = standin::Value::of(c);
+     }},
+    {"parents", [](Parser &a, VersionSpec &v) {
+       do v.parents.push_back(a.integer());
+       while (a.accept(','));
+     }},
+};
+}  // namespace
+
+void setVersion(SceneLine &line) {
+  Parser &a = line.args;
+  const std::string name = nameOf(a, "version");
+  const ValueCell object = a.value();
+  const standin::SchemaModel &m = standin::model();
+  const bool classObject = object.classNumber == KYT_CLASS_OBJECT;
+  const standin::Instance *obj = classObject ? nullptr : m.instance(object.payload.i);
+  if (classObject ? !m.cls(object) : !obj || obj->family != object.family || obj->classNumber != object.classNumber)
+    bad("an object or a class object of the schema model is expected");
+  VersionSpec spec;
+  readFields<VersionSpec>(a, spec, kVersionFields);
+  line.variables[name] = standin::makeVersion(standin::editModel(), object, spec);
+}
+
 }  // namespace kythost

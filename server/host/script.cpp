@@ -169,8 +169,8 @@ std::string Script::text(const ValueCell &value) {
 }
 
 // A collection element by element; a class object in the library's type text; a tuple as
-// tuple(N)[field, ...]; an instance of a user class or a Locale as its link; any other value by
-// libraryText.
+// tuple(N)[field, ...]; an instance of a user class, a Locale or a Version as its link; any other
+// value by libraryText.
 std::string Script::valueText(MethodContext *ctx, const ValueCell &value) {
   if (isCollection(value)) {
     static const char *const kinds[] = {"Bag", "Set", "Array", "List"};
@@ -210,9 +210,9 @@ std::string Script::valueText(MethodContext *ctx, const ValueCell &value) {
     }
     return out + "]";
   }
-  // An instance of a user class shows as its link: its class and number (hr::Person::1); so does
-  // a Locale object (systemCF::Locale::0), whose listing is long.
-  const bool locale = value.classNumber == KYT_LOCALE && value.family != 0;
+  // An instance of a user class shows as its link: its class and number (hr::Person::1); so do a
+  // Locale and a Version (systemCF::Locale::0, systemCF::Version::10), whose texts are long.
+  const bool locale = (value.classNumber == KYT_LOCALE || value.classNumber == KYT_VERSION) && value.family != 0;
   if ((locale || value.classNumber > 1024) && value.family != 0 && !isStandInObject(value)) {
     using LinkText = int(MethodContext *, const ValueCell *, char *);
     if (auto *link = reinterpret_cast<LinkText *>(host_.library().symbol("vql_RovINfPrintToStringLink"))) {

@@ -193,6 +193,12 @@ int printTuple(MethodContext *ctx, const ValueCell *value, const Style &style, F
 int textTuple(MethodContext *ctx, const ValueCell *value, const Style &style, ResultArea *area,
               ValueCell *result, char *dst, int append);
 
+// Version values: the full or the short text (style.full), each line after style.indent.
+int printVersion(MethodContext *ctx, const ValueCell *value, const Style &style, FILE *stream,
+                 const char *fileName, const ValueCell *file);
+int textVersion(MethodContext *ctx, const ValueCell *value, const Style &style, ResultArea *area,
+                ValueCell *result, char *dst, int append);
+
 // The rows by the class number that selects them. Links (class number 1) print a reference:
 // a class object as its class name, an instance as its class name and serial, with the marker
 // texts of deleted and unknown classes. Instances (class number 4) print Locale values too.
@@ -200,7 +206,7 @@ inline constexpr ClassPrinter kClassPrinters[] = {
     {KYT_CLASS_OBJECT, printLink, textLink},        // links and class names
     {KYT_COMPOSITE, printInstance, textInstance},   // instances: head, one line per property
     {KYT_TUPLE, printTuple, textTuple},             // tuples and tuple fields
-    {KYT_VERSION, printPending, textPending},       // Version values
+    {KYT_VERSION, printVersion, textVersion},       // Version values
     {KYT_DATE, chronoPrint<KYT_DATE>, chronoText<KYT_DATE>},
     {KYT_TIME, chronoPrint<KYT_TIME>, chronoText<KYT_TIME>},
     {KYT_TIMESTAMP, chronoPrint<KYT_TIMESTAMP>, chronoText<KYT_TIMESTAMP>},

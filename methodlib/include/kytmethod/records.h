@@ -455,6 +455,19 @@ enum VersioningFlags {
   KYT_VM_NO_DELTA = 0x10000000   // whole versions, not deltas
 };
 
+// One stored property of a Version (vql_OtlVMGetPropValues), in a chain that one result-pool
+// block holds with the bodies of its values. The item's flags give the property's kind
+// (flags & 0xF0: 0x20 class property, 0x30 instance property). The Version class builds its
+// tuple class from ColumnDesc entries: their first eight fields and two zero words, the texts in
+// 36-byte slots.
+typedef struct VersionPropNode {
+  struct VersionPropNode *next;
+  char name[KYT_NAME_FIELD];
+  ValueInfoItem item;
+} VersionPropNode;
+
+enum { KYT_VERSION_SLOT = KYT_NAME_FIELD };
+
 // Sort keys of the object sorts: one entry per class of the sorted family.
 typedef struct SortKeyEntry {
   ValueCell classId;

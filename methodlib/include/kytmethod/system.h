@@ -24,6 +24,23 @@ int vql_RovINfCheckStoreName(MethodContext *ctx, const char *name);
 int vql_RovINfGetIns(MethodContext *ctx, const ValueCell *cls, const char *propertyName, const char *value,
                      int withWorkFamily, ValueCell *out);
 
+// A Version's text on standard output (file null) or a File: the full form, or the short one
+// (id, name, target object), each line after indent and ending with a newline; "NIL" for NIL.
+// 0 or the reported code.
+int vql_RovINfPrintVersion(MethodContext *ctx, const ValueCell *version, const ValueCell *file, int full,
+                           const char *indent);
+// The same text: without a destination the String result, its last line end left out; with one
+// appended to it, -1 when it does not fit. 0, -1 or the code reported as vql_RovINfPrintVersion.
+int vql_RovINfPrintToStringVersion(MethodContext *ctx, const ValueCell *version, ResultArea *area,
+                                   ValueCell *result, int full, const char *indent, char *destination);
+// A new Set of Integer of the ids of a collection of Versions (read through selectors, the
+// Version class's instance data items, when given); an empty Set for NIL or EMPTY.
+int vql_RovINfSetVerToSetInt(MethodContext *ctx, const ValueCell *collection, ValueCell *out,
+                             const SelectorInfo *selectors);
+// A collection of Versions as a String result, each element in the short form. 0 or the code.
+int vql_RovINfPrintToStringVersionSet(MethodContext *ctx, ValueCell *collection, ResultArea *area,
+                                      ValueCell *result, const char *kindWord);
+
 #ifdef __cplusplus
 }  // extern "C"
 
@@ -51,6 +68,9 @@ inline constexpr int32_t DefaultLocale = 1205417;        // the default locale c
 inline constexpr int32_t BadLocaleName = 1205442;        // locale name: characters or form
 inline constexpr int32_t BadLocaleNameLength = 1205443;  // locale name: length
 inline constexpr int32_t ReservedLocaleName = 1205444;   // locale name: a reserved word
+inline constexpr int32_t ObjectLocked = 1204683;         // recall: the object is locked elsewhere
+inline constexpr int32_t VersionNotDeleted = 1204691;    // the version manager keeps the Version
+inline constexpr int32_t RecallInQuery = 1204704;        // no recall while a query runs
 
 }  // namespace kyt::msg
 

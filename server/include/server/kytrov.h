@@ -170,6 +170,40 @@ int vql_OtlVMGetVMIns(MethodContext *ctx, const ValueCell *object, ValueCell *ma
 int vql_OtlVMVersionUp(MethodContext *ctx, const ValueCell *object, int kind, const ValueCell *first,
                        const char *name, int32_t integer, ValueCell *result);
 
+// ---- the Version class: deleting and recalling a Version, its stored values ---------------------
+//
+// Stand-in behaviour, where the runtime's is not known:
+// - A Version is an instance of systemCF::Version that a version manager keeps (schema.h,
+//   VersionRecord); any other cell answers 1183808. The class of its object must be versioned:
+//   1183818 while its versioning is off, 1183936 while suspended.
+// - vql_OtlVMDelete drops the Version (from its manager's list and marks, and from the parents
+//   and children of the others). 1183932 is never answered by the stand-in itself.
+// - vql_OtlVMRecall puts the values the Version stored back into its object (an instance's
+//   instance data items, a class's class data items) and makes it the current Version; 1183896
+//   while a query runs (standin::session().insideQuery), 1183942 for an object that is gone.
+// - vql_OtlLTCheck: *inside 1 while there is a current long transaction, else 0.
+// - vql_OtlLTRecall recalls as vql_OtlVMRecall does, for the current long transaction: 1183772
+//   when another long transaction holds the object, 1183963 when the current one does not and
+//   overwrite is 0; 1183773 is never answered by the stand-in itself.
+// - vql_OtlVMGetPropValues: the values the Version stored, in the order stored (class data items
+//   of a class's Version, instance data items of an object's, at their positions in the object's
+//   class; class data items at position 0), each item's flags the item's declared flags. One
+//   result-pool block holds the nodes and the bodies of their values; a stored collection or
+//   tuple comes as NIL. The list is null when nothing was stored.
+
+enum KytrovVersionClassStatus {
+  KYTROV_NOT_A_VERSION = 1183808,      // the cell is no Version of a version manager
+  KYTROV_RECALL_IN_QUERY = 1183896,    // a Version cannot be recalled while a query runs
+  KYTROV_VERSION_IN_USE = 1183932,     // the Version cannot be deleted (never answered by the stand-in itself)
+  KYTROV_NOT_CHECKED_OUT = 1183963     // the current long transaction does not hold the object
+};
+
+int vql_OtlVMDelete(MethodContext *ctx, const ValueCell *version);
+int vql_OtlVMRecall(MethodContext *ctx, const ValueCell *version, int zero);
+int vql_OtlLTCheck(MethodContext *ctx, int *inside);
+int vql_OtlLTRecall(MethodContext *ctx, const ValueCell *version, char overwrite);
+int vql_OtlVMGetPropValues(MethodContext *ctx, const ValueCell *version, VersionPropNode **list);
+
 // The largest value the runtime keeps, in bytes: the key width of a sort by a tuple's field.
 // Stand-in: 65,536, the longest String or ByteSequence, unless the instrument sets another
 // (standin::setMaxVpsize).

@@ -390,6 +390,20 @@ struct SchemaModel {
   void dropVersion(int32_t serial);
 };
 
+// A Version of an object as the instrument makes one (kythost @version): the versioning of the
+// object's class turned on when it is off, the object's manager made when it has none; the Version's id, name, comment (nothing: NIL) and creation time; its
+// parents the object's Versions of those ids, each made (with nothing but its id) where the
+// object has none, and it becomes a child of each. It becomes the manager's current and last
+// Version (and the first when there was none), and stores the object's values as they are now.
+// A Version of that id that the object has already is answered as it is.
+struct VersionSpec {
+  int32_t id = 1;
+  std::optional<std::string> name, comment;
+  Value created;
+  std::vector<int32_t> parents;
+};
+ValueCell makeVersion(SchemaModel &m, const ValueCell &object, const VersionSpec &spec);
+
 // The world's model, to read and to change (the first change after a snapshot copies it).
 const SchemaModel &model();
 SchemaModel &editModel();
