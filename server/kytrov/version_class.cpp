@@ -17,11 +17,7 @@ using standin::Value;
 
 enum State { kOff = 0, kOn = 1, kSuspended = 2 };
 
-Value &prop(SchemaModel &m, Instance &obj, const char *name) {
-  const int32_t p = m.position(*m.cls(obj.family, obj.classNumber), name);
-  if (obj.values.size() < static_cast<size_t>(p)) obj.values.resize(static_cast<size_t>(p));
-  return obj.values[static_cast<size_t>(p - 1)];
-}
+Value &prop(SchemaModel &m, Instance &obj, const char *name) { return standin::propertyOf(m, obj, name); }
 
 // The record of a live Version, and the class whose versioning its object follows; or the status.
 int versionOf(const ValueCell *version, const standin::VersionRecord **record, const ClassRecord **cls) {

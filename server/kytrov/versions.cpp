@@ -51,20 +51,7 @@ bool keepsVersionsOf(const VersionManager &vm, const ClassRecord &c) {
   return d.classNumber == KYT_CLASS_OBJECT ? d.payload.i == c.number : d.classNumber == c.number;
 }
 
-Value &prop(SchemaModel &m, Instance &obj, const char *name) {
-  const int32_t p = m.position(*m.cls(obj.family, obj.classNumber), name);
-  if (obj.values.size() < static_cast<size_t>(p)) obj.values.resize(static_cast<size_t>(p));
-  return obj.values[static_cast<size_t>(p - 1)];
-}
-
-Instance &newInstance(SchemaModel &m, int32_t classNumber) {
-  const int32_t serial = m.nextSerial++;
-  Instance &obj = m.instances[serial];
-  obj.serial = serial;
-  obj.family = KYT_SYSTEM_FAMILY;
-  obj.classNumber = static_cast<uint16_t>(classNumber);
-  return obj;
-}
+Value &prop(SchemaModel &m, Instance &obj, const char *name) { return standin::propertyOf(m, obj, name); }
 
 // The Versions a manager holds, oldest first.
 std::vector<int32_t> versionsOf(const SchemaModel &m, const VersionManager &vm) {
@@ -123,7 +110,7 @@ Value now() {
 VersionManager &managerFor(SchemaModel &m, const ValueCell &object) {
   for (VersionManager &vm : m.versionManagers)
     if (sameObject(vm.dataObject, object)) return vm;
-  Instance &manager = newInstance(m, KYT_VERSION_MANAGER);
+  Instance &manager = standin::newSystemInstance(m, KYT_VERSION_MANAGER);
   prop(m, manager, "vql_dataObject") = Value::of(object);
   VersionManager &vm = m.versionManagers.emplace_back();
   vm.serial = manager.serial;
@@ -305,7 +292,7 @@ int vql_OtlVMVersionUp(MethodContext *, const ValueCell *object, int kind, const
   const int32_t managerSerial = vm.serial;
   const int32_t id = ++vm.made;
 
-  Instance &version = newInstance(m, KYT_VERSION);
+  Instance &version = standin::newSystemInstance(m, KYT_VERSION);
   const Value versionValue = Value::object(KYT_SYSTEM_FAMILY, KYT_VERSION, version.serial);
   Instance &manager = *m.instance(managerSerial);
   const Value current = prop(m, manager, "vql_currentVersion");

@@ -76,6 +76,11 @@ TupleInfo *newTupleInfo(const Value &tuple, int32_t scanOf = 0);
 // The value of a tuple cell, read from its value information.
 Value tupleValue(const ValueCell &tuple);
 
+// The value of an instance's data item of that name, made room for; a new instance of a system
+// class (Version, the version manager) with the next serial number.
+Value &propertyOf(SchemaModel &m, Instance &obj, const char *name);
+Instance &newSystemInstance(SchemaModel &m, int32_t classNumber);
+
 // A collection of the world made from a model value; *cell its cell.
 void materialize(const Value &collection, ValueCell *cell);
 

@@ -1,19 +1,17 @@
 // Versions made by the instrument (schema.h: makeVersion), as the version manager keeps them.
 #include <server/schema.h>
 
-#include "internal.h"
+#include "model.h"
 
 namespace standin {
 
-namespace {
-
-Value &prop(SchemaModel &m, Instance &obj, const char *name) {
+Value &propertyOf(SchemaModel &m, Instance &obj, const char *name) {
   const int32_t p = m.position(*m.cls(obj.family, obj.classNumber), name);
   if (obj.values.size() < static_cast<size_t>(p)) obj.values.resize(static_cast<size_t>(p));
   return obj.values[static_cast<size_t>(p - 1)];
 }
 
-Instance &newInstance(SchemaModel &m, int32_t classNumber) {
+Instance &newSystemInstance(SchemaModel &m, int32_t classNumber) {
   const int32_t serial = m.nextSerial++;
   Instance &obj = m.instances[serial];
   obj.serial = serial;
@@ -21,6 +19,10 @@ Instance &newInstance(SchemaModel &m, int32_t classNumber) {
   obj.classNumber = static_cast<uint16_t>(classNumber);
   return obj;
 }
+
+namespace {
+
+Value &prop(SchemaModel &m, Instance &obj, const char *name) { return propertyOf(m, obj, name); }
 
 bool same(const ValueCell &a, const ValueCell &b) {
   return a.family == b.family && a.classNumber == b.classNumber && a.payload.i == b.payload.i;
@@ -63,7 +65,7 @@ ValueCell makeVersion(SchemaModel &m, const ValueCell &object, const VersionSpec
   for (VersionManager &each : m.versionManagers)
     if (same(each.dataObject, object)) vm = &each;
   if (!vm) {
-    Instance &manager = newInstance(m, KYT_VERSION_MANAGER);
+    Instance &manager = newSystemInstance(m, KYT_VERSION_MANAGER);
     prop(m, manager, "vql_dataObject") = Value::of(object);
     vm = &m.versionManagers.emplace_back();
     vm->serial = manager.serial;
@@ -82,7 +84,7 @@ ValueCell makeVersion(SchemaModel &m, const ValueCell &object, const VersionSpec
     const int32_t serial = byId(id) ? byId(id) : makeVersion(m, object, VersionSpec{id, {}, {}, {}, {}}).payload.i;
     parents.push_back(versionValue(serial));
   }
-  Instance &version = newInstance(m, KYT_VERSION);
+  Instance &version = newSystemInstance(m, KYT_VERSION);
   const int32_t serial = version.serial;
   prop(m, version, "id") = Value::integer(spec.id);
   prop(m, version, "name") = spec.name ? Value::string(*spec.name) : Value::nil();

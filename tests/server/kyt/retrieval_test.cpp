@@ -1,6 +1,9 @@
 // The stand-in's retrieval on its own: the subpool of one call, the blocks of a query and the
-// select over the instances of a class list; and the instances made and deleted whole.
+// select over the instances of a class list; the instances made and deleted whole; and the
+// version manager's calls of the Version class.
+#include <server/arealib.h>
 #include <server/kyt.h>
+#include <server/kytrov.h>
 #include <server/schema.h>
 
 #include "checked.h"
@@ -143,4 +146,36 @@ TEST_F(Retrieval, InstancesMadeAndDeletedWhole) {
   EXPECT_EQ(vql_OtlMultiToSingle(ctx(), &none, &single), KYT_ST_NO_ELEMENTS);
 }
 
+}  // namespace
+
+// The version manager's calls of the Version class, on a Version the instrument made.
+namespace {
+TEST_F(Retrieval, TheVersionManagerDeletesRecallsAndHandsOutStoredValues) {
+  ASSERT_TRUE(standin::loadFixture("hr"));
+  const ValueCell ann = Value::object(3, 1025, 1025).cell;
+  const ValueCell v = standin::makeVersion(standin::editModel(), ann, {1, {}, {}, {}, {}});
+  VersionPropNode *list = nullptr;
+  ASSERT_EQ(vql_OtlVMGetPropValues(ctx(), &v, &list), 0);
+  std::string stored;
+  for (const VersionPropNode *n = list; n; n = n->next)
+    stored += std::string(n->name) + "@" + std::to_string(n->item.position) + " ";
+  EXPECT_EQ(stored, "name@2 age@3 tags@4 scores@5 lucky@6 ");
+  EXPECT_STREQ(static_cast<const char *>(list->item.value.payload.p), "Ann") << "the body in the same block";
+  EXPECT_EQ(standin::counts().areaBlocks.at(KYT_RESULT_AREA_POOL), 1);
+  vql_FreeArea(ctx(), KYT_RESULT_AREA_POOL, list);
+
+  standin::InstanceBuilder(standin::editModel(), 1025).set("name", Value::string("Zed"));
+  standin::session().insideQuery = true;
+  EXPECT_EQ(vql_OtlVMRecall(ctx(), &v, 0), KYTROV_RECALL_IN_QUERY);
+  standin::session().insideQuery = false;
+  int inside = -1;
+  EXPECT_EQ(vql_OtlLTCheck(ctx(), &inside), 0);
+  EXPECT_EQ(inside, 1) << "the fixture's lt1 is current";
+  EXPECT_EQ(vql_OtlLTRecall(ctx(), &v, 0), KYTROV_NOT_CHECKED_OUT);
+  EXPECT_EQ(vql_OtlLTRecall(ctx(), &v, 1), 0);
+  EXPECT_EQ(standin::model().instance(1025)->values[1], Value::string("Ann"));
+  EXPECT_EQ(vql_OtlVMDelete(ctx(), &ann), KYTROV_NOT_A_VERSION);
+  EXPECT_EQ(vql_OtlVMDelete(ctx(), &v), 0);
+  EXPECT_EQ(vql_OtlVMDelete(ctx(), &v), KYTROV_NOT_A_VERSION);
+}
 }  // namespace
