@@ -34,5 +34,7 @@ echo "== examples/locales.kyt"
 "$bin/kythost" examples/locales.kyt
 echo "== examples/versions.kyt"
 "$bin/kythost" examples/versions.kyt
+echo "== examples/families.kyt"
+"$bin/kythost" examples/families.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

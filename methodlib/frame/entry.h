@@ -81,6 +81,10 @@ int handleCOMPOSITEPRINT(const EntryPoint &, MethodContext *, ValueCell **, Resu
 int handleINSTANCE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 // Object versioning of vql_Composite2 (schema/versioning.cpp).
 int handleVERSIONING(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// DELETE of a Composite or tuple class (schema/classdelete.cpp), and the class methods of
+// FamilyManager (schema/familymanager.cpp).
+int handleCLASSDELETE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+int handleFAMILYMANAGER(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 // The trigger names, source and information of Composite (schema/triggers.cpp).
 int handleTRIGGERS(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);

@@ -378,6 +378,9 @@ constexpr DepartureRow kDepartures[] = {
     {"STARTVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},   {"SUSPENDVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},
     {"RESUMEVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},  {"ENDVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},
     {"AUTOVERSIONING", kInPlace, "C ", "VQL_COMPOSITE2 "},    {"SETMAXVERSIONCOUNT", kInPlace, "C ", "VQL_COMPOSITE2 "},
+    // A class deleted is its receiver changed; DELETECF answers the toolkit's code unreported.
+    {"DELETE", kInPlace, "C ", "COMPOSITE TUPLE "},
+    {"DELETECF", kMayPassOn, nullptr, "FAMILYMANAGER "},
 };
 
 bool appliesTo(const DepartureRow &r, const CatalogueRow &row) {

@@ -95,12 +95,20 @@ int vql_OtlScGetOwnerName(MethodContext *, const ValueCell *classId, const char 
                           char **owner) {
   if (int st = standin::enter("vql_OtlScGetOwnerName")) return st;
   const SchemaModel &m = standin::model();
-  const ClassRecord *c = liveClass(classId);
-  const standin::Family *f = c ? m.family(c->family) : nullptr;
-  if (!f || !family || !className || f->name != family || c->name != className) return KYT_ST_CLASS_UNKNOWN;
+  const ClassRecord *c = nullptr;
+  const standin::Family *f = nullptr;
+  if (!classId) {
+    // A family's own owner: the family by its name or alias, the class name unread.
+    f = family ? m.familyNamed(family) : nullptr;
+    if (!f) return KYT_ST_NO_FAMILY;
+  } else {
+    c = liveClass(classId);
+    f = c ? m.family(c->family) : nullptr;
+    if (!f || !family || !className || f->name != family || c->name != className) return KYT_ST_CLASS_UNKNOWN;
+  }
   *owner = nullptr;
   if (f->system) return 0;
-  const std::string &text = !c->owner.empty() ? c->owner : f->owner;
+  const std::string &text = c && !c->owner.empty() ? c->owner : f->owner;
   *owner = static_cast<char *>(standin::giveBlock(KYT_RESULT_AREA_POOL, static_cast<int32_t>(text.size() + 1)));
   std::memcpy(*owner, text.c_str(), text.size() + 1);
   return 0;

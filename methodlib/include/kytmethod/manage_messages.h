@@ -29,5 +29,16 @@ inline constexpr int32_t AlreadyInSet = 1205152;          // the Set holds the v
 inline constexpr int32_t AddRefused = 1205192;            // the value cannot be added in place
 inline constexpr int32_t RemoveRefused = 1205193;         // the value cannot be removed in place
 
+// Class definition and class families.
+inline constexpr int32_t ClassExists = 1205038;           // the family has a class of that name (family, class)
+inline constexpr int32_t NoClassInSystemCF = 1205040;     // no class may be defined in systemCF
+inline constexpr int32_t ClassNameRefused = 1205041;      // the class name cannot be used
+inline constexpr int32_t NoSuchFamily = 1205032;          // no class family of that name
+inline constexpr int32_t SystemFamilyClasses = 1205061;   // the classes of a system family are not listed
+inline constexpr int32_t NoSuperFamily = 1205064;         // no such superclass family
+inline constexpr int32_t DescriptionTooLong = 1205026;    // a class description above 256 characters
+inline constexpr int32_t NegativeSize = 1205385;          // a negative instance size
+inline constexpr int32_t SizeAboveLimit = 1204814;        // an instance size above the limit (the limit)
+
 }  // namespace kyt::msg
 #endif

@@ -292,6 +292,13 @@ typedef struct ClassFamilyRecord {
   char alias[KYT_NAME_FIELD];  // the family as class texts write it
 } ClassFamilyRecord;
 
+// The superclass list of a new class (vql_OtlClDefClass): a family and a class name each.
+typedef struct SuperNameNode {
+  struct SuperNameNode *next;
+  const char *familyName;
+  const char *className;
+} SuperNameNode;
+
 // A list of class identifiers (superclasses, subclasses).
 typedef struct OidListNode {
   struct OidListNode *next;

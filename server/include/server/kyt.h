@@ -306,6 +306,44 @@ int vql_OtlFreeOidList(MethodContext *ctx, OidListNode *list);
 // The record of the family named by its identifier (or alias); 1184335 for none.
 int vql_OtlCFGetName(MethodContext *ctx, const char *family, ClassFamilyRecord *record);
 
+// ---- class definition and deletion, and the lists of families ----------------------------------------
+//
+// Statuses of these functions, beside those of the schema functions above.
+enum KytClassDefStatus {
+  KYT_ST_CLASS_EXISTS = 1183809,       // the family has a live class of that name
+  KYT_ST_NO_SUPERCLASS = 1183813,      // the superclass's family has no live class of that name
+  KYT_ST_FOREIGN_SUPERCLASS = 1183880, // the superclass lies in another family than the new class
+  KYT_ST_SYSTEM_FAMILY = 1183884,      // no class may be defined in a system family
+  KYT_ST_NO_SUPER_FAMILY = 1183887,    // no family of the superclass's family name
+  KYT_ST_HAS_SUBCLASSES = 1183969      // a live class inherits from the class
+};
+//
+// Stand-in behaviour, where the server's is not known:
+// - vql_OtlCFGet lists every family, vql_OtlCFGetWithoutSys the families that are not system
+//   families, in number order; vql_OtlCFGetNamesByStore the names of the families that lie in
+//   a store (1183831 for no store of that name), in number order. The layer keeps each list (the
+//   caller frees nothing): it stays good until the same function is called again. An empty list
+//   is a null pointer.
+// - vql_OtlClDefClass defines a class in a user family (named by its name or alias; 1184335 for
+//   none, 1183884 for a system family) under the one superclass of the list, which must lie in
+//   the same family (1183887 for an unknown superclass family, 1183880 for another one, 1183813
+//   for no live class of that name there); 1183809 when the family has a live class of the name.
+//   The class is built at once, numbered above the family's highest class, with the size (in
+//   bytes, kept in 4-byte words) and the description (none for null); the layer writes its
+//   class object into *result.
+// - vql_OtlClDelClass deletes a live class of a user family (1183808 otherwise; 1183894 for a
+//   class of a system family): 1183969 while a live class inherits from it. Afterwards its name
+//   is free in its family and its identifier answers 1183808; its instances stay as they were.
+// - vql_OtlClIsRealDef answers 1 for a live class defined as a class, 0 for a tuple class (and a
+//   class the model marks as no real definition), 1183808 for an unknown or deleted class.
+int vql_OtlCFGet(MethodContext *ctx, ClassFamilyRecord **list);
+int vql_OtlCFGetWithoutSys(MethodContext *ctx, ClassFamilyRecord **list);
+int vql_OtlCFGetNamesByStore(MethodContext *ctx, const char *store, NameNode **list);
+int vql_OtlClDefClass(MethodContext *ctx, const char *family, const char *className, const SuperNameNode *supers,
+                      int32_t size, const char *description, int one, ValueCell *result);
+int vql_OtlClDelClass(MethodContext *ctx, const ValueCell *classId, int zero);
+int vql_OtlClIsRealDef(MethodContext *ctx, const ValueCell *classId);
+
 // ---- what the class texts and the introspection read of the model ---------------------------------
 //
 // Stand-in behaviour, where the server's is not known:
@@ -587,7 +625,8 @@ enum KytTriggerStatus {
 // - vql_OtlScGetOwnerName answers the class's owner, or its family's when the class has none, as
 //   a result-pool text (empty when the family has none either); a null pointer for a class of
 //   the system families. The family identifier and the class name are those of the class
-//   information: a class they do not name answers 1183808.
+//   information: a class they do not name answers 1183808. With a null class it answers the
+//   family's owner, the family named by its name or alias (1184335 for none).
 // - vql_OtlClRefClassProp answers the current value of a class data item that the class defines
 //   or inherits (1183815 for none), handed out as a value read from an instance is.
 

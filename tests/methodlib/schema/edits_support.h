@@ -19,7 +19,10 @@ inline ValueCell cls(uint16_t family, int32_t number) { return standin::classId(
 
 // A report in short: kind and code, then the inserts (texts quoted, a class name after ^).
 inline std::string brief(const standin::Report &r) {
-  const char *kind = r.kind == standin::ReportKind::Error ? "E" : r.kind == standin::ReportKind::Warning ? "W" : "H";
+  const char *kind = r.kind == standin::ReportKind::Error      ? "E"
+                     : r.kind == standin::ReportKind::Warning  ? "W"
+                     : r.kind == standin::ReportKind::Security ? "S"
+                                                               : "H";
   std::string out = kind + std::to_string(r.code);
   for (const standin::Insert &in : r.inserts) {
     if (in.tag == KYT_INSERT_INT) out += " " + std::to_string(in.number);

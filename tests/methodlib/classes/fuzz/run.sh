@@ -13,7 +13,7 @@ flags=(-std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=unde
 shopt -s nullglob
 sources=(methodlib/frame/*.cpp methodlib/classes/*.cpp methodlib/schema/*.cpp methodlib/system/*.cpp
          server/standin/*.cpp server/kytrov/*.cpp server/arealib/*.cpp server/valuelib/*.cpp
-         server/portkit/*.cpp server/kyt/*.cpp server/storemgr/*.cpp)
+         server/portkit/*.cpp server/kyt/*.cpp server/storemgr/*.cpp server/toolkit/*.cpp)
 mkdir -p "$out/objects"
 objects=()
 running=0
