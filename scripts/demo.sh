@@ -36,5 +36,7 @@ echo "== examples/versions.kyt"
 "$bin/kythost" examples/versions.kyt
 echo "== examples/families.kyt"
 "$bin/kythost" examples/families.kyt
+echo "== examples/privileges.kyt"
+"$bin/kythost" examples/privileges.kyt
 echo "== cgi-signin against the stand-in gateway"
 bash scripts/gateway-demo.sh

@@ -85,6 +85,9 @@ int handleVERSIONING(const EntryPoint &, MethodContext *, ValueCell **, ResultAr
 // FamilyManager (schema/familymanager.cpp).
 int handleCLASSDELETE(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 int handleFAMILYMANAGER(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
+// The owner, privileges, lock mode and method library of a class of vql_Composite2, and CHECKOUT
+// and GETLOCKSTATUS of a Composite instance (schema/privileges.cpp).
+int handlePRIVILEGES(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);
 
 // The trigger names, source and information of Composite (schema/triggers.cpp).
 int handleTRIGGERS(const EntryPoint &, MethodContext *, ValueCell **, ResultArea *, ValueCell *);

@@ -381,6 +381,12 @@ constexpr DepartureRow kDepartures[] = {
     // A class deleted is its receiver changed; DELETECF answers the toolkit's code unreported.
     {"DELETE", kInPlace, "C ", "COMPOSITE TUPLE "},
     {"DELETECF", kMayPassOn, nullptr, "FAMILYMANAGER "},
+    // The lock mode and the privileges of a class are its receiver's; CHECKOUT passes a refusal of
+    // the long-transaction check on as it came.
+    {"SETLOCKMODE", kInPlace, "C ", "VQL_COMPOSITE2 "},
+    {"ADDPRIVILEGE", kInPlace, "C ", "VQL_COMPOSITE2 "},       {"ADDNEGATIVEPRIVILEGE", kInPlace, "C ", "VQL_COMPOSITE2 "},
+    {"REMOVEPRIVILEGE", kInPlace, "C ", "VQL_COMPOSITE2 "},    {"REMOVENEGATIVEPRIVILEGE", kInPlace, "C ", "VQL_COMPOSITE2 "},
+    {"CHECKOUT", kMayPassOn, "I ", "COMPOSITE "},
 };
 
 bool appliesTo(const DepartureRow &r, const CatalogueRow &row) {

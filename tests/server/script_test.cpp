@@ -97,7 +97,8 @@ TEST_F(Script, AKeptResultIsPassedOn) {
 TEST_F(Script, TheExamplesRunCleanly) {
   for (const char *name : {"tour.kyt", "strings.kyt", "dates.kyt", "numbers.kyt", "instances.kyt", "odbc.kyt",
                            "sessions.kyt", "schema.kyt",
-                           "classes.kyt", "schema-text.kyt", "locales.kyt", "versions.kyt", "families.kyt"}) {
+                           "classes.kyt", "schema-text.kyt", "locales.kyt", "versions.kyt", "families.kyt",
+                           "privileges.kyt"}) {
     SCOPED_TRACE(name);
     std::ifstream file(std::string(KYT_EXAMPLES_DIR) + "/" + name);
     ASSERT_TRUE(file) << "no such example";

@@ -40,5 +40,9 @@ inline constexpr int32_t DescriptionTooLong = 1205026;    // a class description
 inline constexpr int32_t NegativeSize = 1205385;          // a negative instance size
 inline constexpr int32_t SizeAboveLimit = 1204814;        // an instance size above the limit (the limit)
 
+// Lock mode and locks (1204683, the object locked, is system.h's ObjectLocked).
+inline constexpr int32_t LockModeClassNotBuilt = 1204958;  // the class is not built
+inline constexpr int32_t CheckedOutAlready = 1204699;      // a warning: the object is checked out already
+
 }  // namespace kyt::msg
 #endif

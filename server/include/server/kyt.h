@@ -728,6 +728,58 @@ int vql_OtlIsAddMltInsProp(MethodContext *ctx, const ValueCell *instance, OidVal
 int vql_OtlIsRmvMltInsProp(MethodContext *ctx, const ValueCell *instance, OidValueInfo *info, int zero, int zero2,
                            const SelectorInfo *selector, int one);
 
+// ---- privileges, lock mode and the library loader ----------------------------------------------------
+//
+// Statuses of these functions, beside those of the schema functions above.
+enum KytSecurityStatus {
+  KYT_ST_LIBRARY_NOT_FOUND = 1183777,  // the class's method library is not there
+  KYT_ST_NOT_OWNER = 1224866           // the session user owns neither the class nor its family
+};
+//
+// One privilege entry as vql_OtlScGetPrivInfo lists it: the role or user, the operation, whether
+// it grants (1) or denies (0), the family and class it is on (class null for a family's own), and
+// the privilege argument. The texts lie in the node's own block.
+typedef struct PrivInfoNode {
+  char *roleOrUser;
+  char *operation;
+  char positive;
+  char *family;
+  char *className;
+  int32_t argument;
+  struct PrivInfoNode *next;
+} PrivInfoNode;
+//
+// Stand-in behaviour, where the server's is not known:
+// - The privileges of a class (classId given; family and className those of its class
+//   information, else 1183808) or of a family (classId null; family by name or alias, 1184335
+//   for none) are entries of role, operation, positive, argument (schema.h, Privilege), kept in
+//   the order they were added. Only the owner may change them: the class's owner, or its
+//   family's when the class has none (the system families have none): 1224866 for any other
+//   session user. vql_OtlScAddPrivilege adds an entry unless an equal one is there,
+//   vql_OtlScRemovePrivilege removes the equal one; *result is 1 when the entries changed, else
+//   0, and *aux 0.
+// - vql_OtlScGetPrivInfo lists the entries, the class's and, with flag 1, its family's after
+//   them (a family's own are listed whatever the flag); null for none. A list counts as
+//   Resource::PrivInfo until vql_OtlScFreePrivInfoList gives it back (null: nothing to give).
+// - vql_OtlClSetLockMode keeps the mode of a live class (1183808 otherwise), whatever it is.
+// - vql_OtlPcLoadLibrary never loads anything: it records the request (schema.h, LoadRequest:
+//   the class and the path method directory + "/" + family name + ".so") and answers 0 when the
+//   family is marked as holding its library (Family::hasLibrary). Otherwise it reports 1183777
+//   once, under its own name with the path as insert, and answers it; a NIL or unknown class is
+//   reported and answered as 1183808, and nothing is recorded.
+
+int vql_OtlScAddPrivilege(MethodContext *ctx, const ValueCell *classId, const char *family, const char *className,
+                          const char *roleOrUser, const char *operation, int32_t argument, int32_t *result,
+                          int32_t *aux, int positive);
+int vql_OtlScRemovePrivilege(MethodContext *ctx, const ValueCell *classId, const char *family, const char *className,
+                             const char *roleOrUser, const char *operation, int32_t argument, int32_t *result,
+                             int32_t *aux, int positive);
+int vql_OtlScGetPrivInfo(MethodContext *ctx, const ValueCell *classId, const char *family, const char *className,
+                         char flag, PrivInfoNode **list);
+int vql_OtlScFreePrivInfoList(MethodContext *ctx, PrivInfoNode *list);
+int vql_OtlClSetLockMode(MethodContext *ctx, const ValueCell *classId, int32_t mode);
+int vql_OtlPcLoadLibrary(MethodContext *ctx, const ValueCell *classId);
+
 
 #ifdef __cplusplus
 }

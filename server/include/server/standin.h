@@ -87,9 +87,9 @@ void clearCalls();
 // tuple's or a scan's value information), ProcObject (procedure objects) are the object table's
 // handed-out objects; Temporary counts the temporary collections it handed out that still exist;
 // Memory the blocks of the data manager (a journal reply) until MEfree gives them back; Subpool
-// a retrieval subpool while it is open.
+// a retrieval subpool while it is open; PrivInfo a privilege list until it is given back.
 enum class Resource { Scan, ClassInfo, SelectorInfo, ValueInfo, Iterator, InheritInfo, OidList, ProcObject, Temporary, Memory,
-                      Subpool };
+                      Subpool, PrivInfo };
 
 struct Counts {
   std::map<int, int> areaBlocks;  // blocks outstanding per pool

@@ -2,7 +2,6 @@
 // hr: a versioned object's life, the TimeStamp search before, at and between versions, the
 // refusals of every switch, every row of the answer maps by fault injection, and the in-place
 // property edits with their conversions and type tests.
-#include <regex>
 #include <string>
 
 #include "checked.h"
@@ -11,16 +10,8 @@
 
 namespace {
 
-// A script's output without the report sites, which move with the source.
-std::string withoutSites(const std::string &text) {
-  static const std::regex site(" @[0-9]+");
-  return std::regex_replace(text, site, "");
-}
-
 std::string run(const std::string &lines) {
-  auto [out, err] = kyttest::runScript("@fixture hr\n@clock TS\"2024-02-29 13:45:00\"\n" + lines);
-  EXPECT_EQ(err, "");
-  return withoutSites(out);
+  return kyttest::runWithoutSites("@fixture hr\n@clock TS\"2024-02-29 13:45:00\"\n" + lines);
 }
 
 class Versioning : public schematest::WithFixture {};
