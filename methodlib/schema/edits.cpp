@@ -11,12 +11,6 @@ namespace kyt::schema {
 namespace {
 
 // Each verdict of each check reports its code at a site of its own.
-struct NameRow {
-  NameKind kind;
-  int verdict;
-  int32_t code;
-  int32_t location;
-};
 constexpr NameRow kNameRows[] = {
     {NameKind::Property, KYT_NAME_BAD_FORM, msg::PropNameForm, KYT_HERE(kFile)},
     {NameKind::Property, KYT_NAME_BAD_LENGTH, msg::PropNameLength, KYT_HERE(kFile)},
@@ -41,7 +35,9 @@ constexpr NameRow kNameRows[] = {
     {NameKind::Index, KYT_NAME_RESERVED, msg::IndexNameReserved, KYT_HERE(kFile)},
 };
 
-int verdictOf(MethodContext *ctx, NameKind kind, const char *name) {
+}  // namespace
+
+int nameVerdict(MethodContext *ctx, NameKind kind, const char *name) {
   switch (kind) {
     case NameKind::Property: return vql_RovINfCheckPropName(ctx, name);
     case NameKind::Family: return vql_RovINfCheckClassFamilyName(ctx, name);
@@ -54,6 +50,8 @@ int verdictOf(MethodContext *ctx, NameKind kind, const char *name) {
   return KYT_NAME_VALID;
 }
 
+namespace {
+
 // The method types and the selector kinds they are looked up under.
 struct MethodType {
   int32_t type;
@@ -64,12 +62,17 @@ constexpr MethodType kMethodTypes[] = {{64, 2},  {80, 1},  {96, 4},  {112, 5},  
 
 }  // namespace
 
+const NameRow *nameRow(std::span<const NameRow> rows, NameKind kind, int verdict) {
+  for (const NameRow &row : rows)
+    if (row.kind == kind && row.verdict == verdict) return &row;
+  return nullptr;
+}
+
 int checkName(MethodContext *ctx, const char *self, NameKind kind, const char *name) {
-  const int verdict = verdictOf(ctx, kind, name);
+  const int verdict = nameVerdict(ctx, kind, name);
   if (verdict == KYT_NAME_VALID) return 0;
-  for (const NameRow &row : kNameRows)
-    if (row.kind == kind && row.verdict == verdict) return report(ctx, row.location, row.code, self, Str{name});
-  return 0;
+  const NameRow *row = nameRow(kNameRows, kind, verdict);
+  return row ? report(ctx, row->location, row->code, self, Str{name}) : 0;
 }
 
 int mapStatus(MethodContext *ctx, const char *self, int32_t location, int status, std::span<const MapRow> rows,

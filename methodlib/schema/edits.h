@@ -28,6 +28,17 @@ inline int schemaChanged(MethodContext *ctx, uint32_t bit, int status) {
 enum class NameKind { Property, Family, Class, Method, Trigger, Parameter, Index };
 // 0, or the code reported under self for a name that fails its check, with the name as insert.
 int checkName(MethodContext *ctx, const char *self, NameKind kind, const char *name);
+// The verdict of the runtime's check of a name of that kind (KYT_NAME_VALID ...).
+int nameVerdict(MethodContext *ctx, NameKind kind, const char *name);
+// One verdict of a check and the code it gives, each at a site of its own; the row of a table
+// for a kind and a verdict, null for none.
+struct NameRow {
+  NameKind kind;
+  int verdict;
+  int32_t code;
+  int32_t location;
+};
+const NameRow *nameRow(std::span<const NameRow> rows, NameKind kind, int verdict);
 
 // What a row of a map inserts: nothing, the edited name, another name, the operation word, a
 // family name (20), a family and class name (20, 24), the family as given and a class (20, 20),

@@ -1,8 +1,9 @@
 // FamilyManager: new classes, the deletion of a family, the lists of classes and families, what
-// a family holds, its information text, and its owner (kytmethod/families.h).
+// a family holds, its information text, its owner and its privileges (kytmethod/families.h).
 #include <kytmethod/checks.h>
 #include <kytmethod/families.h>
 #include <kytmethod/manage_messages.h>
+#include <kytmethod/privileges.h>
 #include <server/kyt.h>
 #include <server/kytrov.h>
 #include <server/toolkit.h>
@@ -28,13 +29,8 @@ bool is(const char *a, std::string_view b) { return a && b == a; }
 
 // ---- names ---------------------------------------------------------------------------------------
 
-enum class NameKind { Family, Class };
-struct NameRow {
-  NameKind kind;
-  int verdict;
-  int32_t code;
-  int32_t location;
-};
+using schema::NameKind;
+using schema::NameRow;
 // Each verdict of each check has a site of its own.
 constexpr NameRow kNameRows[] = {
     {NameKind::Family, KYT_NAME_BAD_FORM, msg::FamilyNameForm, KYT_HERE(kFile)},
@@ -48,16 +44,14 @@ constexpr NameRow kNameRows[] = {
 // The row of a name that fails its check; null for a valid name. The work families' names are
 // reserved words, which the family printers take (allowWork).
 const NameRow *refusal(MethodContext *ctx, NameKind kind, const char *name, bool allowWork = false) {
-  const int verdict = kind == NameKind::Family ? vql_RovINfCheckClassFamilyName(ctx, name) : vql_RovINfCheckClassName(ctx, name);
+  const int verdict = schema::nameVerdict(ctx, kind, name);
   if (verdict == KYT_NAME_VALID) return nullptr;
   if (allowWork && verdict == KYT_NAME_RESERVED && (is(name, "vql_workCF") || is(name, "vql_trCF"))) return nullptr;
-  for (const NameRow &row : kNameRows)
-    if (row.kind == kind && row.verdict == verdict) return &row;
-  return nullptr;
+  return schema::nameRow(kNameRows, kind, verdict);
 }
 
 // 0, or the code of a refused name reported under self with the name.
-int checkName(MethodContext *ctx, const char *self, NameKind kind, const char *name, bool allowWork = false) {
+int refuseName(MethodContext *ctx, const char *self, NameKind kind, const char *name, bool allowWork = false) {
   const NameRow *row = refusal(ctx, kind, name, allowWork);
   return row ? report(ctx, row->location, row->code, self, Str{name}) : 0;
 }
@@ -120,13 +114,13 @@ int newClass(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Resul
   for (const auto &r : kRequired)
     if (int st = requireArg(ctx, KYT_HERE(kFile), name, argv[r.at], r.word)) return st;
   const char *family = textOf(argv[1]), *className = textOf(argv[2]), *superName = textOf(argv[4]);
-  if (int st = checkName(ctx, name, NameKind::Family, family)) return st;
+  if (int st = refuseName(ctx, name, NameKind::Family, family)) return st;
   if (is(family, "systemCF")) return report(ctx, KYT_HERE(kFile), msg::NoClassInSystemCF, name);
-  if (int st = checkName(ctx, name, NameKind::Class, className)) return st;
+  if (int st = refuseName(ctx, name, NameKind::Class, className)) return st;
   if (isSystemTypeName(className, true)) return report(ctx, KYT_HERE(kFile), msg::NotAType, name, Str{className});
-  if (int st = checkName(ctx, name, NameKind::Class, superName)) return st;
+  if (int st = refuseName(ctx, name, NameKind::Class, superName)) return st;
   const char *superFamily = isNil(argv[3]) ? family : textOf(argv[3]);
-  if (int st = checkName(ctx, name, NameKind::Family, superFamily)) return st;
+  if (int st = refuseName(ctx, name, NameKind::Family, superFamily)) return st;
   if (is(superFamily, "systemCF")) {
     if (!is(superName, "Composite"))
       return report(ctx, KYT_HERE(kFile), msg::SystemSuper, name, Str{superFamily}, Str{superName});
@@ -164,7 +158,7 @@ int getAllClasses(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, 
   const char *name = self.reportName;
   if (int st = requireArg(ctx, KYT_HERE(kFile), name, argv[1], "name")) return st;
   const char *family = textOf(argv[1]);
-  if (int st = checkName(ctx, name, NameKind::Family, family)) return st;
+  if (int st = refuseName(ctx, name, NameKind::Family, family)) return st;
   if (is(family, "systemCF") || std::string_view(family).starts_with("vqlCF_"))
     return report(ctx, KYT_HERE(kFile), msg::SystemFamilyClasses, name, Str{family});
   ClassFamilyInfo info{};
@@ -218,8 +212,8 @@ int contains(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Resul
   if (int st = requireArg(ctx, KYT_HERE(kFile), name, argv[1], "CFName")) return st;
   if (int st = requireArg(ctx, KYT_HERE(kFile), name, argv[2], "className")) return st;
   const char *family = textOf(argv[1]), *className = textOf(argv[2]);
-  if (int st = checkName(ctx, name, NameKind::Family, family)) return st;
-  if (int st = checkName(ctx, name, NameKind::Class, className)) return st;
+  if (int st = refuseName(ctx, name, NameKind::Family, family)) return st;
+  if (int st = refuseName(ctx, name, NameKind::Class, className)) return st;
   ValueCell cls{};
   char letter;
   switch (int st = vql_OtlClClassName2Oid(ctx, family, className, &cls)) {
@@ -245,7 +239,7 @@ int contains(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, Resul
 // The checks of the family printers and the information they print: 0, or the reported code.
 int printedFamily(MethodContext *ctx, const char *self, const ValueCell *name, ClassFamilyInfo *info) {
   if (int st = requireArg(ctx, KYT_HERE(kFile), self, name, "CFName")) return st;
-  if (int st = checkName(ctx, self, NameKind::Family, textOf(name), true)) return st;
+  if (int st = refuseName(ctx, self, NameKind::Family, textOf(name), true)) return st;
   return familyInfo(ctx, self, textOf(name), info);
 }
 
@@ -291,6 +285,61 @@ int getOwnerName(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, R
   return st;
 }
 
+// ADDPRIVILEGE, ADDNEGATIVEPRIVILEGE, REMOVEPRIVILEGE and REMOVENEGATIVEPRIVILEGE of a family:
+// the layer's out result as an Integer, NIL after a refusal, which goes to the security reporter
+// alone; the method answers 0.
+int privilege(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ValueCell *result, bool add,
+              bool positive) {
+  const char *name = self.reportName;
+  constexpr struct {
+    int at;
+    const char *word;
+  } kRequired[] = {{1, "CFName"}, {2, "roleOrUser"}, {3, "operation"}};
+  for (const auto &r : kRequired)
+    if (int st = requireArg(ctx, KYT_HERE(kFile), name, argv[r.at], r.word)) return st;
+  setNil(result);
+  const char *family = textOf(argv[1]), *role = textOf(argv[2]), *operation = textOf(argv[3]);
+  if (const NameRow *row = refusal(ctx, NameKind::Family, family)) return vql_RvbSecError(ctx, row->location, row->code, name), 0;
+  int32_t changed = 0, aux = 0;
+  const int32_t argument = intArg(argv[4]);
+  const int st = add ? vql_OtlScAddPrivilege(ctx, nullptr, family, "", role, operation, argument, &changed, &aux,
+                                             positive ? 1 : 0)
+                     : vql_OtlScRemovePrivilege(ctx, nullptr, family, "", role, operation, argument, &changed, &aux,
+                                                positive ? 1 : 0);
+  if (st) return vql_RvbSecError(ctx, KYT_HERE(kFile), st, name), 0;
+  *result = cellOf(KYT_INTEGER, changed);
+  return 0;
+}
+
+int addPrivilege(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *, ValueCell *result) {
+  return privilege(self, ctx, argv, result, true, true);
+}
+int addNegativePrivilege(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *,
+                         ValueCell *result) {
+  return privilege(self, ctx, argv, result, true, false);
+}
+int removePrivilege(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *, ValueCell *result) {
+  return privilege(self, ctx, argv, result, false, true);
+}
+int removeNegativePrivilege(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *,
+                            ValueCell *result) {
+  return privilege(self, ctx, argv, result, false, false);
+}
+
+// The family's privileges; the method has no argument for the query's flag, which is 0. The
+// builder's own failures are its reports and the method's status; a refused name and the
+// query's answer go to the security reporter, the result left as it was.
+int getPrivInfo(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *, ValueCell *result) {
+  const char *name = self.reportName;
+  if (int st = requireArg(ctx, KYT_HERE(kFile), name, argv[1], "CFName")) return st;
+  const char *family = textOf(argv[1]);
+  if (const NameRow *row = refusal(ctx, NameKind::Family, family)) return vql_RvbSecError(ctx, row->location, row->code, name), 0;
+  bool queryFailed = false;
+  const int st = kyt::getPrivInfo(ctx, nullptr, family, "", 0, result, &queryFailed);
+  if (st && queryFailed) return vql_RvbSecError(ctx, KYT_HERE(kFile), st, name), 0;
+  return st;
+}
+
 // The methods with logic that set a NIL result for a NIL receiver.
 template <Handler body>
 int orNil(const EntryPoint &self, MethodContext *ctx, ValueCell **argv, ResultArea *area, ValueCell *result) {
@@ -311,6 +360,11 @@ constexpr sys::Member kMembers[] = {
     {"LOAD", notSupported},
     {"UNLOAD", notSupported},
     {"GETOWNERNAME", orNil<getOwnerName>},
+    {"ADDPRIVILEGE", orNil<addPrivilege>},
+    {"ADDNEGATIVEPRIVILEGE", orNil<addNegativePrivilege>},
+    {"REMOVEPRIVILEGE", orNil<removePrivilege>},
+    {"REMOVENEGATIVEPRIVILEGE", orNil<removeNegativePrivilege>},
+    {"GETPRIVINFO", orNil<getPrivInfo>},
 };
 
 }  // namespace
