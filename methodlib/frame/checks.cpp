@@ -315,12 +315,11 @@ KYT_EXPORT int vql_RovINfRefInsProp(MethodContext *ctx, const ValueCell *object,
                                     const SelectorInfo *selectors, const char *propertyName, ValueCell *out) {
   // The class of a value {family, N, ...} is {family, 1, N}; of a class object {family, 0, 1}; a
   // class's version manager is {family, 33, N}, or {family, 1, 33} for the class numbered 33.
-  constexpr uint16_t kVersionManager = 33;
   ValueCell cls{object->family, KYT_CLASS_OBJECT, 0, {.i = object->classNumber}};
   if (object->classNumber == KYT_CLASS_OBJECT) cls = ValueCell{object->family, KYT_CLASS_OF_CLASS, 0, {.i = 1}};
   if (classForm) {
-    cls = object->classNumber == kVersionManager ? ValueCell{object->family, KYT_CLASS_OBJECT, 0, {.i = kVersionManager}}
-                                                 : ValueCell{object->family, kVersionManager, 0, {.i = object->classNumber}};
+    cls = object->classNumber == KYT_VERSION_MANAGER ? ValueCell{object->family, KYT_CLASS_OBJECT, 0, {.i = KYT_VERSION_MANAGER}}
+                                                 : ValueCell{object->family, KYT_VERSION_MANAGER, 0, {.i = object->classNumber}};
   }
   const SelectorInfo *selector = nullptr;
   SelectorInfo *looked = nullptr;

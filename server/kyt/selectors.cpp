@@ -17,8 +17,6 @@ using standin::SchemaModel;
 using standin::Selector;
 using standin::SelectorScope;
 
-constexpr int32_t kVersionManager = 33;
-
 // The method kind that a lookup of selector kind 4 to 13 asks for.
 constexpr uint32_t kKindOfLookup[] = {0, 0, 0, 0, 0x60, 0x70, 0x90, 0x80, 0xB0, 0xA0, 0xD0, 0xC0, 0xF0, 0xE0};
 
@@ -112,13 +110,13 @@ int vql_OtlClGetSelector(MethodContext *, const ValueCell *classId, const char *
                          int kind, int, int, SelectorInfo **selector) {
   if (int st = standin::enter("vql_OtlClGetSelector")) return st;
   // The version managers, {family, 33, N} of class N and {family, 1, 33} of the class numbered 33,
-  // have no selectors yet; the managers' own class systemCF::vql_VersionManager has.
-  if (classId && classId->classNumber == kVersionManager) {
+  // have no selectors yet; the managers' own class systemCF::VersionManager has.
+  if (classId && classId->classNumber == KYT_VERSION_MANAGER) {
     const ClassRecord *c = standin::model().cls(classId->family, classId->payload.i);
     return c && !c->deleted ? KYT_ST_NO_SELECTOR : KYT_ST_CLASS_UNKNOWN;
   }
-  if (classId && classId->classNumber == KYT_CLASS_OBJECT && classId->payload.i == kVersionManager &&
-      !standin::model().cls(classId->family, kVersionManager))
+  if (classId && classId->classNumber == KYT_CLASS_OBJECT && classId->payload.i == KYT_VERSION_MANAGER &&
+      !standin::model().cls(classId->family, KYT_VERSION_MANAGER))
     return standin::model().family(classId->family) ? KYT_ST_NO_SELECTOR : KYT_ST_CLASS_UNKNOWN;
   const ClassRecord *c = nullptr;
   if (int st = classFor(classId, &c)) return st;

@@ -40,7 +40,7 @@ constexpr SystemClass kSystemClasses[] = {
     {KYT_LOCALE, "Locale", false, true},
     {KYT_FILE, "File", false, true},
     {KYT_VERSION, "Version", false, true},
-    {KYT_VERSION_MANAGER, "vql_VersionManager", false, true},
+    {KYT_VERSION_MANAGER, "VersionManager", false, true},
     {KYT_SHORT, "Short", false, false},
     {KYT_INTEGER, "Integer", false, false},
     {KYT_FLOAT, "Float", false, false},

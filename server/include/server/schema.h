@@ -210,7 +210,7 @@ struct ClassRecord {
 };
 
 // Versions. The version manager of a versioned object (an instance, or a class object for the
-// class's own versions) is an instance of systemCF::vql_VersionManager (33), made when it is
+// class's own versions) is an instance of systemCF::VersionManager (33), made when it is
 // first asked for; its properties vql_versions (a Bag of Version, NIL for none), the current,
 // last and first Version and vql_dataObject. Each Version is an instance of systemCF::Version
 // (31): id, name, comment, createdTime, parents, children (Sets of Version, NIL for none),
